@@ -1,0 +1,46 @@
+// pc-platform: the PC platform layer. Opens the OpenAL device, creates the
+// GLUT window, feeds keyboard and mouse into the controller and drives the
+// show from a chain of 16 ms GLUT timer ticks, in one of three phases:
+// splash, hold-A, main loop. It keeps the clock and the letterboxed viewport
+// and ends the program.
+//
+// Clock: delta time is the time between the starts of the previous and the
+// current tick (0 outside a tick); elapsed seconds count from GLUT's start as
+// of the current tick. Both are in seconds.
+#pragma once
+
+#include "ruvo/ruvo-controller.h"
+#include "ruvo/ruvo-system.h"
+
+#include <cstdint>
+
+struct Platform {
+    const char* platformName;
+    uint16_t screenWidth;  // always 640
+    uint16_t screenHeight; // always 480
+    float aspectRatio;     // of the selected screen mode
+    float deltaTime;       // last value of Platform_GetDeltaTime
+    float elapsedSeconds;  // last value of Platform_GetElapsedSeconds
+    uint32_t elapsedUpdates;
+};
+
+void Platform_Init(const char* platformName, uint32_t screenMode, ApplicationCallback init,
+                   ApplicationCallback update, ApplicationCallback draw, uint32_t flags);
+WiiController* Platform_GetController();
+Platform* Platform_GetSingleton();
+float Platform_GetDeltaTime();
+float Platform_GetElapsedSeconds();
+uint32_t Platform_GetElapsedUpdates();
+[[noreturn]] void Platform_DoProgramExit();
+
+// The letterbox rule of the reshape callback: the reference size scaled to
+// fit the window, centred, every figure truncated toward zero.
+struct PlatformViewport {
+    int x, y, width, height;
+};
+PlatformViewport Platform_Letterbox(int windowWidth, int windowHeight, int referenceWidth,
+                                    int referenceHeight);
+
+// True while an OpenAL context is current (false when the device failed to
+// open, or the program runs without audio).
+bool Platform_HasAudio();

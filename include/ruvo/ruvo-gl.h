@@ -1,0 +1,57 @@
+// ruvo-gl: thin helpers over fixed-function GL and GLU, and the Camera.
+//
+// Two projections start every drawing path: a perspective one for 3D (aspect
+// from the selected screen mode) and an orthographic one over the 640 x 480
+// logical screen, origin bottom left, y up, shifted by 0.375 so that integer
+// coordinates land on pixel centres. After ruvo_InitOrthoProjection and after
+// Camera_Apply in the two camera modes the model-view matrix is selected.
+//
+// A Camera is made by Camera_CreateDefault, owned by its creator and never
+// freed while the show runs; its fields are read and written directly.
+#pragma once
+
+#include "ruvo/ruvo-types.h"
+
+#include <GL/gl.h>
+#include <cstdint>
+
+void ruvo_glClear(GLbitfield mask);
+void ruvo_InitPerspectiveProjection(float fovY, float nearZ, float farZ);
+void ruvo_InitOrthoProjection();
+void ruvo_InitCamera(vec3 eye, vec3 center, vec3 up);
+void ruvo_glSetTransparency(bool on);
+void ruvo_glSetAlphaTest(bool on);
+void ruvo_glColor4f(Color4f color);
+void ruvo_glColor4fa(Color4f color, float alpha);
+void ruvo_glVertexV3F(vec3 v);
+void ruvo_glVertexV3F_xy(vec3 v);
+void ruvo_glTriangleV3F(vec3 a, vec3 b, vec3 c);
+void ruvo_glTriangleV3F_xy(vec3 a, vec3 b, vec3 c);
+
+enum CameraMode : uint32_t {
+    CameraModeLookAt = 0,    // look from position at target
+    CameraModeRotations = 1, // look along the Z axis turned by rotations
+};
+
+struct Camera {
+    vec3 target;    // in CameraModeRotations rewritten by every Camera_Apply
+    vec3 position;  // the eye
+    vec3 up;        // never rotated
+    vec3 rotations; // degrees about X, Y and Z
+    float fovY;     // degrees
+    float nearZ;
+    float farZ;
+    uint32_t mode;
+};
+
+Camera* Camera_CreateDefault();
+void Camera_Apply(Camera* camera);
+void Camera_SetPosition(Camera* camera, float x, float y, float z);
+void Camera_SetPositionV(Camera* camera, vec3 position);
+void Camera_SetRotations(Camera* camera, float x, float y, float z);
+void Camera_SetRotationsV(Camera* camera, vec3 rotations);
+void Camera_SetMode(Camera* camera, uint32_t mode);
+void Camera_DrawThirdsGuide(Camera* camera);
+void Camera_DrawOverlayColor(Camera* camera, Color4f color, float alpha);
+// The viewing direction CameraModeRotations derives from rotations (degrees).
+vec3 Camera_RotationDirection(vec3 rotations);

@@ -1,0 +1,95 @@
+// pc-input: keyboard and mouse into the one controller.
+#include "ruvo/pc-input.h"
+#include "ruvo/pc-platform.h"
+
+static uint32_t _Input_KeyButton(unsigned char key) {
+    switch (key) {
+        case 27: return ButtonHome;
+        case '1': return Button1;
+        case '2': return Button2;
+        case 'e': return ButtonPlus;
+        case 'q': return ButtonMinus;
+        default: return 0;
+    }
+}
+
+static uint32_t _Input_SpecialButton(int key) {
+    switch (key) {
+        case 5: return ButtonPlus; // F5
+        case 100: return ButtonLeft;
+        case 101: return ButtonUp;
+        case 102: return ButtonRight;
+        case 103: return ButtonDown;
+        default: return 0;
+    }
+}
+
+// The joystick keys: which axis and which direction a key pushes.
+static bool _Input_Joystick(unsigned char key, float** axis, float* direction) {
+    vec2* stick = &Platform_GetController()->nunchukJoystickDirection;
+    switch (key) {
+        case 'a':
+            *axis = &stick->x;
+            *direction = -1.0f;
+            return true;
+        case 'd':
+            *axis = &stick->x;
+            *direction = 1.0f;
+            return true;
+        case 'w':
+            *axis = &stick->y;
+            *direction = -1.0f;
+            return true;
+        case 's':
+            *axis = &stick->y;
+            *direction = 1.0f;
+            return true;
+        default: return false;
+    }
+}
+
+static void _Input_Key(unsigned char key, bool down) {
+    WiiController* controller = Platform_GetController();
+    float* axis;
+    float direction;
+    if (_Input_Joystick(key, &axis, &direction)) {
+        *axis = down ? direction : 0.0f;
+        return;
+    }
+    uint32_t button = _Input_KeyButton(key);
+    if (!button) return;
+    if (down)
+        _WiiController_SetButtonDown(controller, button);
+    else
+        _WiiController_SetButtonUp(controller, button);
+}
+
+void keyboardDown(unsigned char key, int, int) {
+    _Input_Key(key, true);
+}
+void keyboardUp(unsigned char key, int, int) {
+    _Input_Key(key, false);
+}
+
+void specialKeyDown(int key, int, int) {
+    uint32_t button = _Input_SpecialButton(key);
+    if (button) _WiiController_SetButtonDown(Platform_GetController(), button);
+}
+
+void specialKeyUp(int key, int, int) {
+    uint32_t button = _Input_SpecialButton(key);
+    if (button) _WiiController_SetButtonUp(Platform_GetController(), button);
+}
+
+void mouseKey(int button, int state, int, int) {
+    uint32_t mapped = button == 0 ? (uint32_t)ButtonA : button == 2 ? (uint32_t)ButtonB : 0u;
+    if (!mapped) return;
+    if (state == 0)
+        _WiiController_SetButtonDown(Platform_GetController(), mapped);
+    else
+        _WiiController_SetButtonUp(Platform_GetController(), mapped);
+}
+
+void mouseMove(int x, int y) {
+    Platform_GetController()->cursorPosition = vec2{(float)x, (float)y};
+}

@@ -1,0 +1,109 @@
+// Test helpers shared by every test program.
+#include "support/test_support.h"
+
+#include "ruvo/ruvo-assert.h"
+#include "ruvo/ruvo-log.h"
+
+#include <GL/freeglut.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static void _CaptureLog(const char* text, void* user) {
+    static_cast<LogCapture*>(user)->text += text;
+}
+
+LogCapture::LogCapture() {
+    Log_SetSink(_CaptureLog, this);
+}
+LogCapture::~LogCapture() {
+    Log_SetSink(nullptr, nullptr);
+}
+
+static bool _CaptureAssert(const char* file, unsigned line, const char* message, void* user) {
+    auto* self = static_cast<AssertCapture*>(user);
+    self->reports.push_back(std::string(file) + ":" + std::to_string(line) + ":" + message);
+    return self->ignore;
+}
+
+AssertCapture::AssertCapture(bool ignore) : ignore(ignore) {
+    Assert_SetHandler(_CaptureAssert, this);
+}
+AssertCapture::~AssertCapture() {
+    Assert_SetHandler(nullptr, nullptr);
+}
+
+bool TestGL_Init(int width, int height) {
+    static int window = 0;
+    static int w = 0, h = 0;
+    if (!window) {
+        const char* display = getenv("DISPLAY");
+        if (!display || !*display) return false;
+        int argc = 1;
+        char name[] = "ruvo-test";
+        char* argv[] = {name, nullptr};
+        glutInit(&argc, argv);
+        glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+        glutInitWindowSize(width, height);
+        window = glutCreateWindow("ruvo test");
+        w = width;
+        h = height;
+    }
+    glutSetWindow(window);
+    glViewport(0, 0, w, h);
+    glDrawBuffer(GL_BACK);
+    glReadBuffer(GL_BACK);
+    return true;
+}
+
+std::vector<uint8_t> TestGL_ReadPixels(int x, int y, int width, int height) {
+    std::vector<uint8_t> pixels((size_t)width * height * 4);
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+uint32_t TestGL_Pixel(int x, int y) {
+    std::vector<uint8_t> p = TestGL_ReadPixels(x, y, 1, 1);
+    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+}
+
+bool TestGL_WritePNG(const std::string& path, const std::vector<uint8_t>& rgba, int width,
+                     int height) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = (png_uint_32)width;
+    image.height = (png_uint_32)height;
+    image.format = PNG_FORMAT_RGBA;
+    // A negative stride writes the bottom-first rows top-first.
+    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), -width * 4, nullptr) != 0;
+}
+
+std::string TestPath_Source(const std::string& relative) {
+    return std::string(RUVO_SOURCE_DIR) + "/" + relative;
+}
+
+std::string TestPath_Binary(const std::string& relative) {
+    return std::string(RUVO_BINARY_DIR) + "/" + relative;
+}
+
+std::string TestPath_Shared(const std::string& relative) {
+    struct stat st;
+    std::string root = RUVO_SHARED_DIR;
+    if (const char* env = getenv("RUVO_SHARED_DIR")) root = env;
+    if (stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
+    return root + "/" + relative;
+}
+
+std::string TestPath_TempDir(const std::string& name) {
+    const char* base = getenv("TMPDIR");
+    std::string templ = std::string(base && *base ? base : "/tmp") + "/ruvo-" + name + "-XXXXXX";
+    std::vector<char> buffer(templ.begin(), templ.end());
+    buffer.push_back('\0');
+    const char* made = mkdtemp(buffer.data());
+    return made ? std::string(made) : std::string();
+}

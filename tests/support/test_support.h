@@ -1,0 +1,49 @@
+// Test helpers: log and assertion capture, a GL context on the virtual
+// display with pixel read-back, and paths of the source and build trees.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Collects every printed log line while alive (whatever the level lets through).
+class LogCapture {
+  public:
+    LogCapture();
+    ~LogCapture();
+    std::string text;
+};
+
+// Answers every failed assertion while alive, recording "path:line:message".
+// With ignore true the failing code goes on past its check.
+class AssertCapture {
+  public:
+    explicit AssertCapture(bool ignore = true);
+    ~AssertCapture();
+    std::vector<std::string> reports;
+    bool ignore;
+};
+
+// Makes a double-buffered RGBA window with a depth buffer current (created
+// once per process; the size of the first call wins), sets the viewport to
+// it and returns false when there is no display.
+bool TestGL_Init(int width = 640, int height = 480);
+// RGBA bytes of the back buffer, bottom row first.
+std::vector<uint8_t> TestGL_ReadPixels(int x, int y, int width, int height);
+// One pixel of the back buffer as 0xRRGGBBAA.
+uint32_t TestGL_Pixel(int x, int y);
+// Writes RGBA rows (bottom row first, as GL reads them) to a PNG file.
+bool TestGL_WritePNG(const std::string& path, const std::vector<uint8_t>& rgba, int width,
+                     int height);
+
+#define REQUIRE_GL()                                                                               \
+    do {                                                                                           \
+        if (!TestGL_Init()) GTEST_SKIP() << "no display for a GL context";                         \
+    } while (0)
+
+std::string TestPath_Source(const std::string& relative);
+std::string TestPath_Binary(const std::string& relative);
+// The shared sample folder; empty when it is absent.
+std::string TestPath_Shared(const std::string& relative);
+// A fresh empty directory under the system's temporary folder.
+std::string TestPath_TempDir(const std::string& name);
