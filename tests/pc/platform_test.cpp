@@ -1,6 +1,7 @@
 // The letterbox viewport and the fixed logical screen.
 #include "ruvo/pc-platform.h"
 #include "ruvo/ruvo-system.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,33 @@ TEST(Platform, LogicalScreenIs640By480) {
     EXPECT_EQ(ruvo_GetScreenWidth(), 640);
     EXPECT_EQ(ruvo_GetScreenHeight(), 480);
     EXPECT_EQ(Platform_GetSingleton(), Platform_GetSingleton());
+}
+
+TEST(Platform, ScreenModesSetWindowAndAspect) {
+    struct {
+        uint32_t mode;
+        int width, height;
+        float aspect;
+        const char* log;
+    } cases[] = {
+        {0, 854, 480, 16.0f / 9.0f, ""},
+        {1, 854, 480, 16.0f / 9.0f, ""},
+        {2, 640, 480, 4.0f / 3.0f, ""},
+        {3, 640, 480, 4.0f / 3.0f, "Invalid screen mode 3, falling back to screen mode 2\n"},
+        {4000000000u, 640, 480, 4.0f / 3.0f,
+         "Invalid screen mode 4000000000, falling back to screen mode 2\n"},
+    };
+    for (auto& c : cases) {
+        LogCapture log;
+        Platform_SetScreenMode(c.mode);
+        int w, h;
+        Platform_GetWindowSize(&w, &h);
+        EXPECT_EQ(w, c.width) << c.mode;
+        EXPECT_EQ(h, c.height) << c.mode;
+        EXPECT_FLOAT_EQ(ruvo_GetAspectRatio(), c.aspect) << c.mode;
+        EXPECT_EQ(log.text, c.log);
+        EXPECT_EQ(ruvo_GetScreenWidth(), 640);
+    }
 }
 
 TEST(Platform, ClockOutsideATickIsZero) {
