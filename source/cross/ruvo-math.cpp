@@ -10,7 +10,9 @@ static const float kPi = 3.1415927f;
 
 // The engine's random helpers assume the console runtime's rand, whose largest
 // value is 32767; glibc's goes up to 2^31 - 1, so keep 15 bits of it.
-static int _Math_Rand() { return rand() % 32768; }
+static int _Math_Rand() {
+    return rand() % 32768;
+}
 
 Color4f ColorToFloats(uint32_t color) {
     return Color4f{(color >> 24) / 255.0f, ((color >> 16) & 255) / 255.0f,
