@@ -53,12 +53,11 @@ Demo demo;
 // Random generator: sixteen lanes word = word * multiplier + increment.
 
 static const uint32_t kLaneMultiplier[16] = {
-    0xC87A59DD, 0xBCE7C14D, 0x814CF765, 0xB0542685, 0xA3376ED5, 0xA33770FD,
-    0xC104B60D, 0x49CF21D5, 0x751B9695, 0x751B99B5, 0x8CF31ABD, 0x89DC3E5D,
-    0x89DC40A5, 0x4E417475, 0xA7AADB3D, 0xF52747E5,
+    0xC87A59DD, 0xBCE7C14D, 0x814CF765, 0xB0542685, 0xA3376ED5, 0xA33770FD, 0xC104B60D, 0x49CF21D5,
+    0x751B9695, 0x751B99B5, 0x8CF31ABD, 0x89DC3E5D, 0x89DC40A5, 0x4E417475, 0xA7AADB3D, 0xF52747E5,
 };
 static const uint32_t kLaneIncrement[16] = {
-    8346591, 18134761, 12345, 234567, 14567,  12345,  123123, 11223345,
+    8346591, 18134761, 12345, 234567, 14567, 12345, 123123, 11223345,
     123131,  83851,    14567, 134567, 34567, 32145, 123093, 12345,
 };
 
@@ -145,7 +144,8 @@ void Demo::Init() {
     racerScene = ruvo_LoadFBX(kDemoModelPath);
     if (!racerScene) {
         const char* problem = _Demo_FileProblem(kDemoModelPath, "", 0, "");
-        _Demo_StartFailure(kDemoModelPath, problem ? problem : "is not a model the FBX reader accepts");
+        _Demo_StartFailure(kDemoModelPath,
+                           problem ? problem : "is not a model the FBX reader accepts");
     }
     Node* ship = Scene_GetNode(racerScene, "ship");
     if (!ship) _Demo_StartFailure(kDemoModelPath, "has no node named \"ship\"");
@@ -274,9 +274,9 @@ void Demo::DrawCubes(float x, float z, float size, int depth) {
         const bool showIcon = m == 0 || RandInt(0, m) == 0;
         const IconSymbol icon = (IconSymbol)(128 + RandInt(0, 27));
         const float f = RandFloat(0.0f, 1.0f);
-        const float height = f * Rocket_Float(cube_height_rand) +
-                             (Rocket_Float(cube_height_base) +
-                              (float)(depth - 1) * Rocket_Float(cube_height_mult));
+        const float height =
+            f * Rocket_Float(cube_height_rand) +
+            (Rocket_Float(cube_height_base) + (float)(depth - 1) * Rocket_Float(cube_height_mult));
         IconCube(s, height, cubecol, cubecol2, iconColor, icon, font, showIcon);
     }
     glTranslatef(-x, 0, -z);
@@ -322,8 +322,8 @@ void Demo::DrawCars() {
         const float x = sx + (float)i * between;
         DrawCarLine({x, y, sz}, along, Rocket_Float(car_line_length), Rocket_Int(car_amount),
                     false);
-        DrawCarLine({x + side, y, sz}, along, Rocket_Float(car_line_length),
-                    Rocket_Int(car_amount), true);
+        DrawCarLine({x + side, y, sz}, along, Rocket_Float(car_line_length), Rocket_Int(car_amount),
+                    true);
     }
     const float cx = Rocket_Float(car_line_start_x);
     for (int j = 0; j < n; j++) {
@@ -332,14 +332,12 @@ void Demo::DrawCars() {
         glPushMatrix();
         glTranslatef(cx, ly, z);
         glRotatef(90, 0, 1, 0);
-        DrawCarLine({0, 0, 0}, along, Rocket_Float(car_line_length), Rocket_Int(car_amount),
-                    false);
+        DrawCarLine({0, 0, 0}, along, Rocket_Float(car_line_length), Rocket_Int(car_amount), false);
         glPopMatrix();
         glPushMatrix();
         glTranslatef(cx, ly, z + side);
         glRotatef(90, 0, 1, 0);
-        DrawCarLine({0, 0, 0}, along, Rocket_Float(car_line_length), Rocket_Int(car_amount),
-                    true);
+        DrawCarLine({0, 0, 0}, along, Rocket_Float(car_line_length), Rocket_Int(car_amount), true);
         glPopMatrix();
     }
 }

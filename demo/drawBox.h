@@ -17,7 +17,6 @@ void IconCube(float size, float height, Color4f base, Color4f top, Color4f iconC
               IconSymbol icon, Font* font, bool showIcon);
 // A box of half-widths a (x), b (y), c (z): front is the +Z face, back the
 // -Z face, right the +X face, side the -X, +Y and -Y faces.
-void ColorCube(float a, float b, float c, Color4f front, Color4f back, Color4f side,
-               Color4f right);
+void ColorCube(float a, float b, float c, Color4f front, Color4f back, Color4f side, Color4f right);
 // A cube of edge size centred on the origin, without its bottom face.
 void SolidCube(float size);
