@@ -18,8 +18,10 @@
 #include "ruvo/ruvo-mesh.h"
 #include "ruvo/ruvo-palette.h"
 #include "ruvo/ruvo-scene.h"
+#include "ruvo/pc-platform.h"
 #include "ruvo/ruvo-system.h"
 
+#include <GL/freeglut.h>
 #include <GL/gl.h>
 
 #include <cerrno>
@@ -156,6 +158,9 @@ void Demo::Init() {
     cubeCamera = Camera_CreateDefault();
     wireCamera = Camera_CreateDefault();
     menu = Menu_CreateDefault();
+
+    // A demo runs without a pointer over its picture.
+    if (glutGetWindow()) glutSetCursor(GLUT_CURSOR_NONE);
 
     if (!Rocket_Init(music, 140.0f, 4)) ruvo_DoProgramExit();
     Rocket_StartSync();

@@ -1,0 +1,106 @@
+// halcyra-capture: the show's frames at chosen rows, as PNG files.
+//
+//   halcyra-capture [--size WxH] [--out DIR] ROW...
+//
+// Runs the show's own Demo::Init and Demo::Draw in a window of the given
+// size (640 x 480 by default; under Xvfb when there is no display) without
+// playing the music, with the sync row set to each ROW (fractional rows
+// allowed), and writes DIR/row_NNNN.NN.png for each. Run it from the build
+// directory, where the show finds its assets. The traffic and the blips stand
+// at their start (no time passes between frames).
+#include "demo.h"
+
+#include "rocket/ruvo-rocket.h"
+#include "ruvo/ruvo-gl.h"
+
+#include <GL/freeglut.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+static double captureSeconds_ = 0.0;
+static double _Capture_Clock() {
+    return captureSeconds_;
+}
+
+static bool _Capture_WritePNG(const std::string& path, int width, int height) {
+    std::vector<uint8_t> rgba((size_t)width * height * 4);
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = (png_uint_32)width;
+    image.height = (png_uint_32)height;
+    image.format = PNG_FORMAT_RGBA;
+    // GL reads bottom row first: a negative stride writes it top row first.
+    const int stride = -width * 4;
+    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), stride, nullptr) != 0;
+}
+
+int main(int argc, char** argv) {
+    int width = 640, height = 480;
+    std::string dir = ".";
+    std::vector<double> rows;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
+            if (sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) {
+                fprintf(stderr, "halcyra-capture: --size takes WxH\n");
+                return 2;
+            }
+        } else if (strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
+            dir = argv[++i];
+        } else if (strcmp(argv[i], "--help") == 0) {
+            printf("usage: halcyra-capture [--size WxH] [--out DIR] ROW...\n");
+            return 0;
+        } else {
+            char* end = nullptr;
+            const double row = strtod(argv[i], &end);
+            if (*end) {
+                fprintf(stderr, "halcyra-capture: not a row: %s\n", argv[i]);
+                return 2;
+            }
+            rows.push_back(row);
+        }
+    }
+    if (rows.empty()) {
+        fprintf(stderr, "usage: halcyra-capture [--size WxH] [--out DIR] ROW...\n");
+        return 2;
+    }
+
+    int glutArgc = 1;
+    char name[] = "halcyra-capture";
+    char* glutArgv[] = {name, nullptr};
+    glutInit(&glutArgc, glutArgv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(width, height);
+    glutCreateWindow("halcyra-capture");
+    glViewport(0, 0, width, height);
+    glDrawBuffer(GL_BACK);
+    glReadBuffer(GL_BACK);
+
+    ruvo_InitOrthoProjection();
+    Rocket_SetClock(_Capture_Clock);
+    demo.Init();
+    const double rowsPerSecond = 140.0 / 60.0 * 4.0;
+    int failures = 0;
+    for (double row : rows) {
+        captureSeconds_ = row / rowsPerSecond;
+        Rocket_UpdateRow();
+        demo.Draw();
+        char file[64];
+        snprintf(file, sizeof file, "/row_%07.2f.png", row);
+        const std::string path = dir + file;
+        if (_Capture_WritePNG(path, width, height)) {
+            printf("%s\n", path.c_str());
+        } else {
+            fprintf(stderr, "halcyra-capture: cannot write %s\n", path.c_str());
+            failures++;
+        }
+    }
+    return failures ? 1 : 0;
+}
