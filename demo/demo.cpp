@@ -11,6 +11,7 @@
 #include "rocket_tracks.h"
 
 #include "rocket/ruvo-rocket.h"
+#include "ruvo/ruvo-assert.h"
 #include "ruvo/ruvo-assets.h"
 #include "ruvo/ruvo-font.h"
 #include "ruvo/ruvo-gl.h"
@@ -105,6 +106,16 @@ int32_t Demo::RandInt(int32_t low, int32_t high) {
 // ---------------------------------------------------------------------------
 // Director.
 
+static DemoDeltaTimeSource deltaTimeSource_ = nullptr;
+
+void Demo_SetDeltaTimeSource(DemoDeltaTimeSource source) {
+    deltaTimeSource_ = source;
+}
+
+float Demo_GetDeltaTime() {
+    return deltaTimeSource_ ? deltaTimeSource_() : ruvo_GetDeltaTime();
+}
+
 // Start-up failures the show cannot play through: the reason goes to
 // standard error, where it is seen whatever the log level, and the process
 // ends with a failure status.
@@ -115,40 +126,54 @@ int32_t Demo::RandInt(int32_t low, int32_t high) {
     exit(EXIT_FAILURE);
 }
 
-// Why a file could not be used: missing or unreadable, or of the wrong kind.
-static const char* _Demo_FileProblem(const char* path, const char* magic, size_t magicLength,
-                                     const char* wrongKind) {
+// A file the show needs must open and begin with its format's mark.
+static void _Demo_CheckFile(const char* path, const char* mark, const char* wrongKind) {
     FILE* f = fopen(path, "rb");
-    if (!f) return strerror(errno);
-    char head[8] = {};
-    const size_t got = fread(head, 1, magicLength, f);
+    if (!f) _Demo_StartFailure(path, strerror(errno));
+    char head[32] = {};
+    const size_t length = strlen(mark);
+    const size_t got = fread(head, 1, length, f);
     fclose(f);
-    if (got < magicLength || memcmp(head, magic, magicLength) != 0) return wrongKind;
-    return nullptr;
+    if (got < length || memcmp(head, mark, length) != 0) _Demo_StartFailure(path, wrongKind);
+}
+
+// While a loader runs, its assertions are answered "go on" and the first one
+// is kept as the reason, so a broken file stops the show with a message
+// instead of a console prompt.
+static char loadProblem_[200];
+static bool _Demo_CatchAssert(const char*, unsigned, const char* message, void*) {
+    if (!loadProblem_[0]) snprintf(loadProblem_, sizeof loadProblem_, "%s", message);
+    return true;
+}
+static void _Demo_CatchBegin() {
+    loadProblem_[0] = '\0';
+    Assert_SetHandler(_Demo_CatchAssert, nullptr);
+}
+static const char* _Demo_CatchEnd(const char* fallback) {
+    Assert_SetHandler(nullptr, nullptr);
+    return loadProblem_[0] ? loadProblem_ : fallback;
 }
 
 void Demo::Init() {
     carOffset = 0;
     blipSize = 0;
 
+    // Without an audio device the music does not load either; the show then
+    // plays silently on the platform's clock. A missing or broken file stops it.
+    _Demo_CheckFile(kDemoMusicPath, "OggS", "is not Ogg Vorbis");
+    _Demo_CatchBegin();
     music = ruvo_LoadOgg(kDemoMusicPath);
-    if (!music) {
-        // Without an audio device the music cannot load either; the show then
-        // plays silently on the platform's clock. A missing or broken file is
-        // another matter.
-        const char* problem = _Demo_FileProblem(kDemoMusicPath, "OggS", 4, "is not Ogg Vorbis");
-        if (problem) _Demo_StartFailure(kDemoMusicPath, problem);
-        if (Platform_HasAudio()) _Demo_StartFailure(kDemoMusicPath, "cannot be decoded");
-    }
+    const char* musicProblem = _Demo_CatchEnd("cannot be decoded");
+    if (!music && Platform_HasAudio()) _Demo_StartFailure(kDemoMusicPath, musicProblem);
+
     font = Font_GetDebugFont();
     texture = ruvo_LoadImage(kDemoTexturePath, 0);
 
+    _Demo_CheckFile(kDemoModelPath, "", "");
+    _Demo_CatchBegin();
     racerScene = ruvo_LoadFBX(kDemoModelPath);
-    if (!racerScene) {
-        const char* problem = _Demo_FileProblem(kDemoModelPath, "", 0, "");
-        _Demo_StartFailure(kDemoModelPath,
-                           problem ? problem : "is not a model the FBX reader accepts");
-    }
+    const char* modelProblem = _Demo_CatchEnd("is not a model the FBX reader accepts");
+    if (!racerScene) _Demo_StartFailure(kDemoModelPath, modelProblem);
     Node* ship = Scene_GetNode(racerScene, "ship");
     if (!ship) _Demo_StartFailure(kDemoModelPath, "has no node named \"ship\"");
     racerMesh = ship->mesh;
@@ -170,7 +195,7 @@ void Demo::Init() {
 void Demo::Update() {
     Rocket_UpdateRow();
     const float spacing = Rocket_Float(car_line_length) / Rocket_Float(car_amount);
-    carOffset += Rocket_Float(car_speed) * ruvo_GetDeltaTime();
+    carOffset += Rocket_Float(car_speed) * Demo_GetDeltaTime();
     if (carOffset > spacing) carOffset -= spacing;
     MapUpdate();
 }

@@ -95,3 +95,10 @@ class Demo {
 };
 
 extern Demo demo;
+
+// Where Demo::Update and Demo::MapUpdate take the time since the previous
+// update from: ruvo_GetDeltaTime unless replaced (tests and the benchmark
+// step time themselves); null restores it.
+typedef float (*DemoDeltaTimeSource)();
+void Demo_SetDeltaTimeSource(DemoDeltaTimeSource source);
+float Demo_GetDeltaTime();

@@ -21,7 +21,7 @@
 static int recursion_depth;
 
 void Demo::MapUpdate() {
-    blipSize += Rocket_Float(target_blip_speed) * ruvo_GetDeltaTime();
+    blipSize += Rocket_Float(target_blip_speed) * Demo_GetDeltaTime();
     if (blipSize > Rocket_Float(target_blip_size)) blipSize = 1;
 }
 
