@@ -276,3 +276,19 @@ TEST_F(CityTest, EmptyLanesDrawNothing) {
         EXPECT_TRUE(_Traffic(10, 0).empty());
     }
 }
+
+TEST_F(CityTest, TheRebuiltBoxesAreTheDrawnOnes) {
+    // The path checks rebuild the city without drawing it; both must agree.
+    for (const double row : {100.0, 560.0, 700.0}) {
+        SCOPED_TRACE(row);
+        const std::vector<SeenBuilding> drawn = _City(row);
+        const std::vector<CityBox> rebuilt = DemoTest_CityBoxes(row);
+        ASSERT_EQ(drawn.size(), rebuilt.size());
+        for (size_t i = 0; i < drawn.size(); i++) {
+            EXPECT_NEAR((drawn[i].minX + drawn[i].maxX) / 2, rebuilt[i].x, 2e-3);
+            EXPECT_NEAR((drawn[i].minZ + drawn[i].maxZ) / 2, rebuilt[i].z, 2e-3);
+            EXPECT_NEAR(drawn[i].maxX - drawn[i].minX, rebuilt[i].size, 2e-3);
+            EXPECT_NEAR(drawn[i].height, rebuilt[i].height, 2e-3);
+        }
+    }
+}
