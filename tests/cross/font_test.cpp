@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 
+#include "ruvo/ruvo-draw2d.h"
 #include "ruvo/ruvo-font.h"
 #include "ruvo/ruvo-log.h"
 
@@ -345,6 +346,17 @@ TEST_F(FontPrint, IconsAndFormattedText) {
     glTranslatef(50, 60, 0);
     Font_PrintfOrigo(font, 0xFFFFFFFF, 8, AlignStart, AlignEnd, "H");
     EXPECT_TRUE(Within(InkBox(), 50, 60, 58, 68));
+}
+
+TEST_F(FontPrint, Draw2DTextPrintsOneDebugFontLine) {
+    Draw2D_Text(10, 100, "HH", 0xFFFF0000); // alpha 0 still draws
+    EXPECT_TRUE(Within(InkBox(), 10, 92, 26, 100));
+    EXPECT_EQ(TestGL_Pixel(11, 95), 0xFFFF00FFu);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    OrthoWindow();
+    Draw2D_TextV2f(vec2{10.9f, 100.7f}, "HH", 0xFFFFFFFF);
+    EXPECT_TRUE(Within(InkBox(), 10, 92, 26, 100));
+    EXPECT_EQ(InkBox().x0, 11);
 }
 
 // ---- The debug font's picture ---------------------------------------------
