@@ -3,27 +3,19 @@
 #include "rocket/export.h"
 
 #include "support/test_support.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 const char kDeclHead[] = "// sync data declaration\n"
                          "#ifdef SYNC_PLAYER\n"
@@ -58,8 +50,9 @@ const sync_track rseed_ = {"cube:rseed", rseedKeys_, 2};
 
 TEST_F(ExportTest, OneTrackLineForLine) {
     Export({rseed_});
-    EXPECT_EQ(ReadText(decl_), std::string(kDeclHead) + "extern sync_track* cube_rseed;\n" + kTail);
-    EXPECT_EQ(ReadText(impl_),
+    EXPECT_EQ(ReadBytes(decl_),
+              std::string(kDeclHead) + "extern sync_track* cube_rseed;\n" + kTail);
+    EXPECT_EQ(ReadBytes(impl_),
               std::string(kImplHead) +
                   "static track_key cube_rseed_keys[] = {{ 0, 11.000000, KEY_STEP}, "
                   "{ 792, 11.000000, KEY_STEP}, };\n"
@@ -70,18 +63,18 @@ TEST_F(ExportTest, OneTrackLineForLine) {
 
 TEST_F(ExportTest, EmptyTrackAndIdentifiers) {
     Export({{"scene", nullptr, 0}, {"a:b:c", nullptr, 0}});
-    EXPECT_EQ(ReadText(decl_), std::string(kDeclHead) +
-                                   "extern sync_track* scene;\n"
-                                   "extern sync_track* a_b_c;\n" +
-                                   kTail);
-    EXPECT_EQ(ReadText(impl_), std::string(kImplHead) +
-                                   "static track_key scene_keys[] = {};\n"
-                                   "static sync_track scene_array = { \"scene\", scene_keys,0};\n"
-                                   "sync_track* scene = &scene_array;\n"
-                                   "static track_key a_b_c_keys[] = {};\n"
-                                   "static sync_track a_b_c_array = { \"a:b:c\", a_b_c_keys,0};\n"
-                                   "sync_track* a_b_c = &a_b_c_array;\n" +
-                                   kTail);
+    EXPECT_EQ(ReadBytes(decl_), std::string(kDeclHead) +
+                                    "extern sync_track* scene;\n"
+                                    "extern sync_track* a_b_c;\n" +
+                                    kTail);
+    EXPECT_EQ(ReadBytes(impl_), std::string(kImplHead) +
+                                    "static track_key scene_keys[] = {};\n"
+                                    "static sync_track scene_array = { \"scene\", scene_keys,0};\n"
+                                    "sync_track* scene = &scene_array;\n"
+                                    "static track_key a_b_c_keys[] = {};\n"
+                                    "static sync_track a_b_c_array = { \"a:b:c\", a_b_c_keys,0};\n"
+                                    "sync_track* a_b_c = &a_b_c_array;\n" +
+                                    kTail);
 }
 
 // The key table line of a one-track export.
@@ -97,7 +90,7 @@ TEST_F(ExportTest, ValuesWithSixDecimalsAndEveryType) {
                         {4, -0.0f, KEY_RAMP},
                         {5, 0.5f, (key_type)9}};
     Export({{"v", keys, 5}});
-    EXPECT_EQ(KeyLine(ReadText(impl_)),
+    EXPECT_EQ(KeyLine(ReadBytes(impl_)),
               "static track_key v_keys[] = {{ -8, -26.400002, KEY_STEP}, "
               "{ 0, 0.000000, KEY_LINEAR}, { 3, 1000000000.000000, KEY_SMOOTH}, "
               "{ 4, -0.000000, KEY_RAMP}, { 5, 0.500000, }, };");
@@ -114,10 +107,10 @@ TEST(ExportKeyTypeTest, Names) {
 
 TEST_F(ExportTest, SecondExportGivesTheSameFiles) {
     Export({rseed_, {"scene", nullptr, 0}});
-    std::string decl = ReadText(decl_), impl = ReadText(impl_);
+    std::string decl = ReadBytes(decl_), impl = ReadBytes(impl_);
     Export({rseed_, {"scene", nullptr, 0}});
-    EXPECT_EQ(ReadText(decl_), decl);
-    EXPECT_EQ(ReadText(impl_), impl);
+    EXPECT_EQ(ReadBytes(decl_), decl);
+    EXPECT_EQ(ReadBytes(impl_), impl);
 }
 
 // A locale whose decimal separator is a comma: the system's, or one made for
@@ -137,7 +130,7 @@ bool UseCommaLocale(const std::string& dir) {
 
 TEST_F(ExportTest, PointWhateverTheLocale) {
     Export({rseed_});
-    std::string decl = ReadText(decl_), impl = ReadText(impl_);
+    std::string decl = ReadBytes(decl_), impl = ReadBytes(impl_);
 
     if (!UseCommaLocale(dir_)) GTEST_SKIP() << "no locale with a decimal comma";
     char probe[16];
@@ -145,8 +138,8 @@ TEST_F(ExportTest, PointWhateverTheLocale) {
     Export({rseed_});
     setlocale(LC_ALL, "C");
     EXPECT_STREQ(probe, "1,5");
-    EXPECT_EQ(ReadText(decl_), decl);
-    EXPECT_EQ(ReadText(impl_), impl);
+    EXPECT_EQ(ReadBytes(decl_), decl);
+    EXPECT_EQ(ReadBytes(impl_), impl);
 }
 
 TEST_F(ExportTest, FilesThatCannotBeOpened) {
@@ -183,7 +176,7 @@ TEST_F(ExportTest, FilesThatCannotBeOpened) {
         const std::string declWritten[] = {kDeclHead, "", kTail};
         EXPECT_EQ(fs::exists(decl_), c.decl == decl_) << c.what;
         if (c.decl == decl_) {
-            EXPECT_EQ(ReadText(decl_), declWritten[c.step]) << c.what;
+            EXPECT_EQ(ReadBytes(decl_), declWritten[c.step]) << c.what;
         }
         EXPECT_FALSE(fs::exists(impl_)) << c.what;
     }
