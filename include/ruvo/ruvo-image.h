@@ -53,3 +53,9 @@ void Image_Draw2DAligned(Image* image, int16_t x, int16_t y, float scale, uint32
 // A quad in the plane z = 0, scale high and aspect x scale wide, centred on
 // the origin for AlignStart and moved by the other alignments.
 void Image_Draw3D(Image* image, float scale, uint32_t alignX, uint32_t alignY);
+
+// Generates a clamped GL_TEXTURE_2D with the given filters (a mip-mapped
+// minification filter also builds the mip levels) and uploads level 0 with
+// unpack alignment 1, restoring the caller's alignment. Leaves it bound.
+uint32_t _Image_UploadTexture(int minFilter, int magFilter, int internalFormat, int width,
+                              int height, GLenum format, GLenum type, const void* texels);

@@ -386,19 +386,8 @@ Font* Font_GetDebugFont() {
             t[3] = index != 0 ? 255 : 0;
         }
     }
-    GLint alignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-
+    uint32_t name = _Image_UploadTexture(GL_NEAREST, GL_NEAREST, GL_RGBA, W, H, GL_RGBA,
+                                         GL_UNSIGNED_BYTE, texels);
     Image* image = (Image*)ruvo_AllocateAlignedMemory(sizeof(Image));
     memset(image, 0, sizeof(Image));
     Image_SetGLName(image, name, W, H, 3);

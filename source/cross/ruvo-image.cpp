@@ -15,10 +15,8 @@ Image* Image_Create() {
     return image;
 }
 
-// Generates and binds a clamped texture with the given filters; uploads
-// level 0 with unpack alignment 1 and restores the caller's alignment.
-static GLuint _Image_Upload(GLint minFilter, GLint magFilter, GLint internalFormat, int width,
-                            int height, GLenum format, GLenum type, const void* texels) {
+uint32_t _Image_UploadTexture(int minFilter, int magFilter, int internalFormat, int width,
+                              int height, GLenum format, GLenum type, const void* texels) {
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -48,8 +46,8 @@ Image* Image_GenerateCheckerBoard() {
         }
     }
     Image* image = Image_Create();
-    image->textureName =
-        _Image_Upload(GL_NEAREST, GL_NEAREST, GL_RGBA, 8, 8, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    image->textureName = _Image_UploadTexture(GL_NEAREST, GL_NEAREST, GL_RGBA, 8, 8, GL_RGBA,
+                                              GL_UNSIGNED_BYTE, texels);
     image->width = 8;
     image->height = 8;
     image->format = 3;
@@ -68,9 +66,9 @@ Image* Image_LoadPNG(PNGFile* png, int filter) {
         magFilter = GL_NEAREST;
     if (minFilter == GL_LINEAR_MIPMAP_NEAREST || minFilter == GL_LINEAR_MIPMAP_LINEAR)
         magFilter = GL_LINEAR;
-    image->textureName =
-        _Image_Upload(minFilter, magFilter, png->bytesPerPixel, png->width, png->height,
-                      PNG_GetGLFormat(png), PNG_GetGLInternalFormat(png), PNG_GetTexels(png));
+    image->textureName = _Image_UploadTexture(minFilter, magFilter, png->bytesPerPixel, png->width,
+                                              png->height, PNG_GetGLFormat(png),
+                                              PNG_GetGLInternalFormat(png), PNG_GetTexels(png));
     image->width = png->width;
     image->height = png->height;
     image->tint = Color4f{1.0f, 1.0f, 1.0f, 1.0f};

@@ -1,3 +1,4 @@
+#include "cross/image_readback.h"
 #include "support/test_support.h"
 
 #include "ruvo/ruvo-draw2d.h"
@@ -189,35 +190,7 @@ TEST(FontLayout, RebindReusesTheCoordinatesAndRefusesToGrow) {
 
 // ---- Printing, read back from the framebuffer ----------------------------
 
-void OrthoWindow() {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 640, 0, 480, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-}
-
-struct Box {
-    int x0, y0, x1, y1; // inclusive pixel bounds of the ink; x0 > x1 when none
-    bool Empty() const { return x0 > x1; }
-};
-
-Box InkBox(int x0 = 0, int y0 = 0, int x1 = 639, int y1 = 479) {
-    std::vector<uint8_t> px = TestGL_ReadPixels(0, 0, 640, 480);
-    Box b = {640, 480, -1, -1};
-    for (int y = y0; y <= y1; y++)
-        for (int x = x0; x <= x1; x++)
-            if (px[(y * 640 + x) * 4 + 1] > 0) {
-                b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y);
-                b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
-            }
-    return b;
-}
-
-bool Within(const Box& ink, int x0, int y0, int x1, int y1) {
+bool Within(const ReadbackBox& ink, int x0, int y0, int x1, int y1) {
     return !ink.Empty() && ink.x0 >= x0 && ink.x1 < x1 && ink.y0 >= y0 && ink.y1 < y1;
 }
 
@@ -227,21 +200,21 @@ class FontPrint : public ::testing::Test {
         if (!TestGL_Init()) GTEST_SKIP() << "no display for a GL context";
         font = Font_GetDebugFont();
         ASSERT_NE(font, nullptr);
-        OrthoWindow();
+        Readback_Ortho();
     }
     Font* font = nullptr;
 };
 
 TEST_F(FontPrint, InkLandsInTheCharacterCells) {
     Font_Print(font, 0xFFFFFFFF, 10, 100, 16, "AB\nC");
-    EXPECT_TRUE(Within(InkBox(0, 84, 25, 100), 10, 84, 26, 100));  // A
-    EXPECT_TRUE(Within(InkBox(26, 84, 60, 100), 26, 84, 42, 100)); // B
-    EXPECT_TRUE(Within(InkBox(0, 60, 60, 83), 10, 68, 26, 84));    // C
-    EXPECT_TRUE(Within(InkBox(), 10, 68, 42, 100));
+    EXPECT_TRUE(Within(Readback_LitBox(1, 0, 84, 25, 100), 10, 84, 26, 100));  // A
+    EXPECT_TRUE(Within(Readback_LitBox(1, 26, 84, 60, 100), 26, 84, 42, 100)); // B
+    EXPECT_TRUE(Within(Readback_LitBox(1, 0, 60, 60, 83), 10, 68, 26, 84));    // C
+    EXPECT_TRUE(Within(Readback_LitBox(1), 10, 68, 42, 100));
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
     EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
     // Ink takes the colour; the background stays transparent.
-    OrthoWindow();
+    Readback_Ortho();
     Font_Print(font, 0x00FF0000, 10, 100, 16, "H");
     EXPECT_EQ(TestGL_Pixel(12, 90), 0x00FF00FFu); // the left stem of H
     EXPECT_EQ(TestGL_Pixel(10, 90), 0x000000FFu); // the gap column
@@ -249,7 +222,7 @@ TEST_F(FontPrint, InkLandsInTheCharacterCells) {
 
 TEST_F(FontPrint, AlignmentMovesTheBlock) {
     Font_Print(font, 0xFFFFFFFF, 200, 200, 8, "HHHH");
-    Box start = InkBox();
+    ReadbackBox start = Readback_LitBox(1);
     struct {
         uint32_t alignX, alignY;
         int dx, dy;
@@ -263,100 +236,100 @@ TEST_F(FontPrint, AlignmentMovesTheBlock) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.alignX << " " << c.alignY);
-        OrthoWindow();
+        Readback_Ortho();
         Font_PrintAligned(font, 0xFFFFFFFF, 200, 200, 8, c.alignX, c.alignY, "HHHH");
-        Box b = InkBox();
+        ReadbackBox b = Readback_LitBox(1);
         EXPECT_EQ(b.x0, start.x0 + c.dx);
         EXPECT_EQ(b.y1, start.y1 + c.dy);
     }
     // The line limit does not move a centred text typed out under it.
-    OrthoWindow();
+    Readback_Ortho();
     Font_SetLineLimitOnce(1);
     Font_PrintAligned(font, 0xFFFFFFFF, 200, 200, 8, AlignCenter, AlignStart, "HHHH");
-    EXPECT_EQ(InkBox().x0, start.x0 - 16);
+    EXPECT_EQ(Readback_LitBox(1).x0, start.x0 - 16);
 }
 
 TEST_F(FontPrint, LineLimitAppliesToTheNextPrintOnly) {
     Font_SetLineLimitOnce(3);
     Font_Print(font, 0xFFFFFFFF, 0, 100, 8, "HHHHH");
-    EXPECT_TRUE(Within(InkBox(), 0, 92, 24, 100));
-    OrthoWindow();
+    EXPECT_TRUE(Within(Readback_LitBox(1), 0, 92, 24, 100));
+    Readback_Ortho();
     Font_Print(font, 0xFFFFFFFF, 0, 100, 8, "HHHHH");
-    EXPECT_GE(InkBox().x1, 32);
+    EXPECT_GE(Readback_LitBox(1).x1, 32);
 
-    OrthoWindow();
+    Readback_Ortho();
     Font_SetLineLimitOnce(0);
     Font_Print(font, 0xFFFFFFFF, 0, 100, 8, "HHHHH");
-    EXPECT_TRUE(InkBox().Empty());
+    EXPECT_TRUE(Readback_LitBox(1).Empty());
 
-    OrthoWindow();
+    Readback_Ortho();
     Font_SetLineLimitOnce(2); // "A", newline: B is not reached
     Font_Print(font, 0xFFFFFFFF, 0, 100, 8, "A\nB");
-    EXPECT_TRUE(Within(InkBox(), 0, 92, 8, 100));
+    EXPECT_TRUE(Within(Readback_LitBox(1), 0, 92, 8, 100));
 
     // An empty print consumes the limit and the spacing too.
     Font_SetLineLimitOnce(0);
     Font_SetSpacingOnce(font, 5.0f, 5.0f);
     Font_Print(font, 0xFFFFFFFF, 0, 100, 8, "");
     EXPECT_FLOAT_EQ(font->spacingX, 0.0f);
-    OrthoWindow();
+    Readback_Ortho();
     Font_Print(font, 0xFFFFFFFF, 0, 100, 8, "H");
-    EXPECT_FALSE(InkBox().Empty());
+    EXPECT_FALSE(Readback_LitBox(1).Empty());
 }
 
 TEST_F(FontPrint, SpacingAppliesToTheNextPrintOnly) {
     Font_SetSpacingOnce(font, 2.0f, 3.0f);
     Font_Print(font, 0xFFFFFFFF, 0, 100, 8, "H\nHH");
-    EXPECT_EQ(InkBox(0, 0, 639, 479).x1, 10 + 5); // second H of line 2 at x 10
-    EXPECT_EQ(InkBox(0, 0, 639, 479).y0, 100 - 8 - 3 - 7);
-    OrthoWindow();
+    EXPECT_EQ(Readback_LitBox(1, 0, 0, 639, 479).x1, 10 + 5); // second H of line 2 at x 10
+    EXPECT_EQ(Readback_LitBox(1, 0, 0, 639, 479).y0, 100 - 8 - 3 - 7);
+    Readback_Ortho();
     Font_Print(font, 0xFFFFFFFF, 0, 100, 8, "H\nHH");
-    EXPECT_EQ(InkBox().x1, 8 + 5);
-    EXPECT_EQ(InkBox().y0, 100 - 8 - 7);
+    EXPECT_EQ(Readback_LitBox(1).x1, 8 + 5);
+    EXPECT_EQ(Readback_LitBox(1).y0, 100 - 8 - 7);
 }
 
 TEST_F(FontPrint, CodesOutsideTheFontDrawNothingButAdvance) {
     Font_Print(font, 0xFFFFFFFF, 0, 100, 8, "\x01\xC8H");
-    Box b = InkBox();
+    ReadbackBox b = Readback_LitBox(1);
     EXPECT_EQ(b.x0, 16 + 1);
     EXPECT_EQ(b.x1, 16 + 5);
 }
 
 TEST_F(FontPrint, IconsAndFormattedText) {
     Font_Icon(font, 0xFFFFFFFF, 100, 100, 16, AlignCenter, AlignCenter, IconArrowUp);
-    Box b = InkBox();
+    ReadbackBox b = Readback_LitBox(1);
     EXPECT_TRUE(Within(b, 92, 92, 108, 108));
     EXPECT_EQ(b.x1 - b.x0, 15); // the arrow fills its cell's width
     Font_SetLineLimitOnce(0);
     Font_Icon(font, 0xFFFFFFFF, 300, 100, 8, AlignStart, AlignStart, IconStar);
-    EXPECT_FALSE(InkBox(300, 92, 307, 99).Empty()) << "icons ignore the line limit";
+    EXPECT_FALSE(Readback_LitBox(1, 300, 92, 307, 99).Empty()) << "icons ignore the line limit";
     Font_Print(font, 0xFFFFFFFF, 0, 0, 8, ""); // consume it
 
-    OrthoWindow();
+    Readback_Ortho();
     Font_Printf(font, 0xFFFFFFFF, 0, 100, 8, "%d%s", 7, "H");
-    EXPECT_TRUE(Within(InkBox(), 0, 92, 16, 100));
+    EXPECT_TRUE(Within(Readback_LitBox(1), 0, 92, 16, 100));
     EXPECT_STREQ(ruvo_GetPrintfBuffer(), "7H");
 
     std::string wide(300, 'x');
-    OrthoWindow();
+    Readback_Ortho();
     Font_PrintfAligned(font, 0xFFFFFFFF, 0, 100, 1, AlignStart, AlignStart, "%s", wide.c_str());
     EXPECT_EQ(strlen(ruvo_GetPrintfBuffer()), 255u);
 
-    OrthoWindow();
+    Readback_Ortho();
     glTranslatef(50, 60, 0);
     Font_PrintfOrigo(font, 0xFFFFFFFF, 8, AlignStart, AlignEnd, "H");
-    EXPECT_TRUE(Within(InkBox(), 50, 60, 58, 68));
+    EXPECT_TRUE(Within(Readback_LitBox(1), 50, 60, 58, 68));
 }
 
 TEST_F(FontPrint, Draw2DTextPrintsOneDebugFontLine) {
     Draw2D_Text(10, 100, "HH", 0xFFFF0000); // alpha 0 still draws
-    EXPECT_TRUE(Within(InkBox(), 10, 92, 26, 100));
+    EXPECT_TRUE(Within(Readback_LitBox(1), 10, 92, 26, 100));
     EXPECT_EQ(TestGL_Pixel(11, 95), 0xFFFF00FFu);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-    OrthoWindow();
+    Readback_Ortho();
     Draw2D_TextV2f(vec2{10.9f, 100.7f}, "HH", 0xFFFFFFFF);
-    EXPECT_TRUE(Within(InkBox(), 10, 92, 26, 100));
-    EXPECT_EQ(InkBox().x0, 11);
+    EXPECT_TRUE(Within(Readback_LitBox(1), 10, 92, 26, 100));
+    EXPECT_EQ(Readback_LitBox(1).x0, 11);
 }
 
 // ---- The debug font's picture ---------------------------------------------
@@ -419,7 +392,7 @@ TEST(DebugFontPicture, WritesPicturesWhenAsked) {
     if (!dir || !*dir) GTEST_SKIP() << "RUVO_PICTURE_DIR not set";
     REQUIRE_GL();
     Font* font = Font_GetDebugFont();
-    OrthoWindow();
+    Readback_Ortho();
     // The sheet at 4 x, with a faint grid of its cells.
     for (int code = 32; code < 160; code++) {
         int g = code - 32;
@@ -437,7 +410,7 @@ TEST(DebugFontPicture, WritesPicturesWhenAsked) {
     std::vector<uint8_t> px = TestGL_ReadPixels(0, 0, 640, 480);
     ASSERT_TRUE(TestGL_WritePNG(std::string(dir) + "/font_sheet.png", px, 640, 480));
 
-    OrthoWindow();
+    Readback_Ortho();
     Font_Print(font, 0xFFFFFFFF, 10, 470, 32, "HALCYRA racing");
     Font_Print(font, 0x40FFC0FF, 10, 430, 20, "Neon grid, sector 7");
     Font_Print(font, 0xFFB0D0FF, 10, 400, 32, "Jumpgate: 0.95 g/q;\nWarp @ 12:45 #1 ~ok~");

@@ -1,3 +1,4 @@
+#include "cross/image_readback.h"
 #include "cross/png_fixture.h"
 #include "support/test_support.h"
 
@@ -9,36 +10,6 @@
 #include <GL/gl.h>
 
 namespace {
-
-// Pixel-exact projection over the 640 x 480 window, no half-pixel offset.
-void OrthoWindow() {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 640, 0, 480, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_ALPHA_TEST);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-}
-
-struct Box {
-    int x0, y0, x1, y1; // lit pixels, inclusive; x0 > x1 when none
-};
-
-Box LitBox() {
-    std::vector<uint8_t> px = TestGL_ReadPixels(0, 0, 640, 480);
-    Box b = {640, 480, -1, -1};
-    for (int y = 0; y < 480; y++)
-        for (int x = 0; x < 640; x++)
-            if (px[(y * 640 + x) * 4] > 0) {
-                b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y);
-                b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
-            }
-    return b;
-}
 
 // A white texture of the given size, adopted into an image.
 Image* WhiteImage(int width, int height) {
@@ -166,7 +137,7 @@ TEST(Image, Draw2DAlignedCorners) {
     Image* image = WhiteImage(64, 32);
     struct {
         uint32_t align;
-        Box box; // quad (x0, y0)-(x1, y1) covers pixels x0..x1-1, y0..y1-1
+        ReadbackBox box; // quad (x0, y0)-(x1, y1) covers pixels x0..x1-1, y0..y1-1
     } cases[] = {
         {AlignStart, {100, 100, 163, 131}},
         {AlignCenter, {68, 84, 131, 115}},
@@ -175,9 +146,9 @@ TEST(Image, Draw2DAlignedCorners) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.align);
-        OrthoWindow();
+        Readback_Ortho();
         Image_Draw2DAligned(image, 100, 100, 1.0f, c.align, c.align);
-        Box b = LitBox();
+        ReadbackBox b = Readback_LitBox(0);
         EXPECT_EQ(b.x0, c.box.x0);
         EXPECT_EQ(b.y0, c.box.y0);
         EXPECT_EQ(b.x1, c.box.x1);
@@ -185,9 +156,9 @@ TEST(Image, Draw2DAlignedCorners) {
         EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
     }
     // Scale 2 doubles the quad from the same lower-left corner.
-    OrthoWindow();
+    Readback_Ortho();
     Image_Draw2DAligned(image, 10, 20, 2.0f, AlignStart, AlignStart);
-    Box b = LitBox();
+    ReadbackBox b = Readback_LitBox(0);
     EXPECT_EQ(b.x1, 10 + 128 - 1);
     EXPECT_EQ(b.y1, 20 + 64 - 1);
 }
@@ -198,13 +169,13 @@ TEST(Image, Draw2DAbsoluteStandsThePictureUpright) {
     uint8_t texels[] = {255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255};
     PNGFile png = {2, 2, 3, 2, texels};
     Image* image = Image_LoadPNG(&png, 0);
-    OrthoWindow();
+    Readback_Ortho();
     Image_Draw2DAbsolute(image, 10, 10, 30, 30);
     EXPECT_EQ(TestGL_Pixel(12, 12), 0xFF0000FFu);
     EXPECT_EQ(TestGL_Pixel(12, 28), 0x0000FFFFu);
     // The tint colours the picture.
     Image_SetTint(image, 0.0f, 1.0f, 1.0f);
-    OrthoWindow();
+    Readback_Ortho();
     Image_Draw2DAbsolute(image, 10, 10, 30, 30);
     EXPECT_EQ(TestGL_Pixel(12, 12), 0x000000FFu);
     EXPECT_EQ(TestGL_Pixel(12, 28), 0x0000FFFFu);
@@ -217,7 +188,7 @@ TEST(Image, Draw3DAroundItsCentre) {
     struct {
         uint32_t align;
         float scale, aspect;
-        Box box;
+        ReadbackBox box;
     } cases[] = {
         {AlignStart, 2.0f, 1.0f, {310, 230, 329, 249}},
         {AlignCenter, 2.0f, 1.0f, {300, 240, 319, 259}},
@@ -226,14 +197,10 @@ TEST(Image, Draw3DAroundItsCentre) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.align);
-        OrthoWindow();
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-32, 32, -24, 24, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
+        Readback_Ortho(-32, 32, -24, 24);
         image->aspect = c.aspect;
         Image_Draw3D(image, c.scale, c.align, c.align);
-        Box b = LitBox();
+        ReadbackBox b = Readback_LitBox(0);
         EXPECT_EQ(b.x0, c.box.x0);
         EXPECT_EQ(b.y0, c.box.y0);
         EXPECT_EQ(b.x1, c.box.x1);

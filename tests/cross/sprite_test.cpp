@@ -1,3 +1,4 @@
+#include "cross/image_readback.h"
 #include "support/test_support.h"
 
 #include "ruvo/ruvo-sprite.h"
@@ -7,35 +8,6 @@
 #include <GL/gl.h>
 
 namespace {
-
-void OrthoWindow(double left, double right, double bottom, double top) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(left, right, bottom, top, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-}
-
-struct Box {
-    int x0, y0, x1, y1;
-};
-
-// Bounds of the pixels whose green channel is lit.
-Box GreenBox() {
-    std::vector<uint8_t> px = TestGL_ReadPixels(0, 0, 640, 480);
-    Box b = {640, 480, -1, -1};
-    for (int y = 0; y < 480; y++)
-        for (int x = 0; x < 640; x++)
-            if (px[(y * 640 + x) * 4 + 1] > 0) {
-                b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y);
-                b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
-            }
-    return b;
-}
 
 // A sheet of two 32 x 16 frames: frame 0 red, frame 1 green.
 Sprite* TwoFrameSprite() {
@@ -77,7 +49,7 @@ TEST(Sprite, Draw2DCoversItsFrame) {
     Sprite* sprite = TwoFrameSprite();
     struct {
         uint32_t align;
-        Box box;
+        ReadbackBox box;
     } cases[] = {
         {AlignStart, {100, 184, 131, 199}},
         {AlignCenter, {84, 192, 115, 207}},
@@ -85,9 +57,9 @@ TEST(Sprite, Draw2DCoversItsFrame) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.align);
-        OrthoWindow(0, 640, 0, 480);
+        Readback_Ortho(0, 640, 0, 480);
         Sprite_Draw2D(sprite, 1, 100, 200, 16.0f, c.align, c.align, 0xFFFFFF00);
-        Box b = GreenBox();
+        ReadbackBox b = Readback_LitBox(1);
         EXPECT_EQ(b.x0, c.box.x0);
         EXPECT_EQ(b.y0, c.box.y0);
         EXPECT_EQ(b.x1, c.box.x1);
@@ -96,7 +68,7 @@ TEST(Sprite, Draw2DCoversItsFrame) {
         EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
     }
     // Frame 0 is the red one; the colour word tints it.
-    OrthoWindow(0, 640, 0, 480);
+    Readback_Ortho(0, 640, 0, 480);
     Sprite_Draw2D(sprite, 0, 100, 200, 16.0f, AlignStart, AlignStart, 0x80FFFFFF);
     EXPECT_EQ(TestGL_Pixel(110, 190) & 0xFF000000u, 0x80000000u);
     EXPECT_EQ(TestGL_Pixel(110, 190) & 0x00FFFF00u, 0u);
@@ -106,9 +78,9 @@ TEST(Sprite, Draw3DAtTheOrigin) {
     REQUIRE_GL();
     Sprite* sprite = TwoFrameSprite();
     // 10 pixels per unit, origin at (320, 240); the frame is 2 x 1 units.
-    OrthoWindow(-32, 32, -24, 24);
+    Readback_Ortho(-32, 32, -24, 24);
     Sprite_Draw3D(sprite, 1, 1.0f, AlignCenter, AlignCenter, 0xFFFFFFFF);
-    Box b = GreenBox();
+    ReadbackBox b = Readback_LitBox(1);
     EXPECT_EQ(b.x0, 310);
     EXPECT_EQ(b.x1, 329);
     EXPECT_EQ(b.y0, 235);
