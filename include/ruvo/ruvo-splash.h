@@ -1,8 +1,8 @@
 // ruvo-splash: the engine's start-up screen, drawn by the platform's splash
 // phase once per redisplay.
 //
-// The logo is the word "ruvo" in 19 slanted stroke slots (four letter
-// groups of 7, 5, 5 and 2 slots) over the logical 640 x 480 screen, y up.
+// The logo is the word "ruvo" in 19 slanted stroke slots (four groups of
+// 7, 5, 5 and 2 slots) over the logical 640 x 480 screen, y up.
 // Each slot holds byte pairs (start, length) measured in lineHeight units
 // along the slanted stem from its head downward; the small letters sit in
 // the band 8 to 16 of the stem's 24.7 units. A grey base layer always shows
