@@ -354,7 +354,7 @@ TEST(DebugFontPicture, EveryGlyphIsDrawnAndDistinct) {
         EXPECT_GT(std::count(cell.begin(), cell.end(), 1), 0) << "code " << code << " is empty";
         EXPECT_TRUE(seen.insert(cell).second) << "code " << code << " repeats a glyph";
     }
-    // Text characters keep the last two columns free as the gap.
+    // Text characters keep the last column free as the gap.
     for (int code = 33; code < 127; code++) {
         std::vector<int> cell = Cell(code);
         for (int y = 0; y < 8; y++)
