@@ -1,12 +1,13 @@
 // show_frames_bench: the show's frame time, scene by scene.
 //
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/show_frames_bench
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/show_frames_bench [WxH...]
 //
 // Drives Demo::Update and Demo::Draw over the whole show at 60 updates a
 // second (the sync clock and the update time stepped by 1/60 s, so every
 // row of the show is visited as the real run visits it), finishing each
 // frame with glFinish, in a window of 640 x 480 and then of 1920 x 1080 on
-// the display (Xvfb's software renderer on a machine without a GPU). Prints,
+// the display (Xvfb's software renderer on a machine without a GPU), or at
+// the sizes given. Prints,
 // for each scene (city, map, wireframe), the median, 99th percentile and worst
 // time of Update plus Draw. The goal: every frame within 8 ms at 640 x 480.
 #include "demo.h"
@@ -85,7 +86,13 @@ int main(int argc, char** argv) {
     Demo_SetDeltaTimeSource(_Bench_Delta);
     demo.Init();
     printf("GL renderer: %s\n", (const char*)glGetString(GL_RENDERER));
-    _Bench_Run(640, 480);
-    _Bench_Run(1920, 1080);
+    if (argc < 2) {
+        _Bench_Run(640, 480);
+        _Bench_Run(1920, 1080);
+    }
+    for (int i = 1; i < argc; i++) {
+        int w, h;
+        if (sscanf(argv[i], "%dx%d", &w, &h) == 2 && w > 0 && h > 0) _Bench_Run(w, h);
+    }
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "ruvo/ruvo-assets.h"
 #include "ruvo/ruvo-font.h"
 #include "ruvo/ruvo-gl.h"
+#include "ruvo/ruvo-math.h"
 #include "ruvo/ruvo-menu.h"
 #include "ruvo/ruvo-mesh.h"
 #include "ruvo/ruvo-palette.h"
@@ -26,6 +27,7 @@
 #include <GL/gl.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -246,6 +248,15 @@ void Demo::DoFog() {}
 
 static Color4f cubecol, cubecol2, iconColor;
 static int recursion_depth;
+// Where Demo::DrawCubes stands: its translations are kept here and applied to
+// the buildings' vertices (IconCubeAt) instead of the model-view matrix, so
+// the city reaches GL in one batch. Same picture as translating the matrix.
+static vec3 cityOrigin_;
+// The camera's eye in the city's frame while Demo::CubeScene draws it, so the
+// buildings can leave out the faces turned away from it; null otherwise (a
+// city drawn on its own shows every face).
+static vec3 cityEyeAt_;
+static const vec3* cityEye_ = nullptr;
 
 void Demo::CubeScene() {
     Camera_SetMode(cubeCamera, (uint32_t)Rocket_Int(cube_camera_mode));
@@ -269,8 +280,15 @@ void Demo::CubeScene() {
     cubecol2 = Palette_GetColor4f(palette, (uint8_t)Rocket_Int(cube_color_end));
 
     glPushMatrix();
-    glRotatef(Rocket_Float(cube_rotate_y), 0, 1, 0);
+    const float turn = Rocket_Float(cube_rotate_y);
+    glRotatef(turn, 0, 1, 0);
+    // The eye in the turned city's frame: the camera turned back by the same angle.
+    const vec3 eye = cubeCamera->position;
+    const float c = cosf(Deg2Rad(turn)), s = sinf(Deg2Rad(turn));
+    cityEyeAt_ = {c * eye.x - s * eye.z, eye.y, s * eye.x + c * eye.z};
+    cityEye_ = &cityEyeAt_;
     QuadCubes();
+    cityEye_ = nullptr;
     DrawCars();
     DrawRacer();
     glPopMatrix();
@@ -281,14 +299,17 @@ void Demo::QuadCubes() {
     RandSeed(Rocket_Int(cube_rseed));
     recursion_depth = Rocket_Int(cube_recursion);
     glPushMatrix();
+    cityOrigin_ = {0, 0, 0};
     DrawCubes(0, 0, Rocket_Float(cube_area_w), recursion_depth);
+    IconCube_DrawRoofs();
     glPopMatrix();
 }
 
 void Demo::DrawCubes(float x, float z, float size, int depth) {
     const int n = Rocket_Int(cube_rand_range);
     const int split = RandInt(0, n);
-    glTranslatef(x, 0, z);
+    cityOrigin_.x += x;
+    cityOrigin_.z += z;
     const float street = Rocket_Float(cube_street_size) +
                          (float)(recursion_depth - (depth - 1)) * Rocket_Float(cube_street_sizemul);
     const float s = size - street;
@@ -307,13 +328,21 @@ void Demo::DrawCubes(float x, float z, float size, int depth) {
         const float height =
             f * Rocket_Float(cube_height_rand) +
             (Rocket_Float(cube_height_base) + (float)(depth - 1) * Rocket_Float(cube_height_mult));
-        IconCube(s, height, cubecol, cubecol2, iconColor, icon, font, showIcon);
+        IconCubeAt(cityOrigin_, s, height, cubecol, cubecol2, iconColor, icon, font, showIcon,
+                   cityEye_);
     }
-    glTranslatef(-x, 0, -z);
+    cityOrigin_.x -= x;
+    cityOrigin_.z -= z;
 }
 
 // ---------------------------------------------------------------------------
 // Traffic.
+
+// The frame Demo::DrawCarLine draws a lane in: the lanes along X are the
+// lanes along Z moved to laneOrigin_ and turned a quarter about Y. As with
+// the city, the frame is applied to the cars' vertices, not to the matrix.
+static vec3 laneOrigin_;
+static bool laneAlongX_;
 
 void Demo::DrawCarLine(vec3 start, vec3 direction, float length, int count, bool reverse) {
     const Color4f white = Palette_GetColor4f(palette, 0);
@@ -328,10 +357,10 @@ void Demo::DrawCarLine(vec3 start, vec3 direction, float length, int count, bool
     const float h = Rocket_Float(car_height);
     glPushMatrix();
     for (int k = 0; k < count; k++) {
-        glPushMatrix();
-        glTranslatef(p.x, p.y, p.z);
-        ColorCube(w, h, l, front, back, side, side);
-        glPopMatrix();
+        // Lane frame to world: (x, y, z) or, along X, (z, y, -x), then moved.
+        const vec3 at = {laneOrigin_.x + (laneAlongX_ ? p.z : p.x), laneOrigin_.y + p.y,
+                         laneOrigin_.z + (laneAlongX_ ? -p.x : p.z)};
+        ColorCubeAt(at, laneAlongX_, w, h, l, front, back, side, side);
         p.x += step * direction.x;
         p.y += step * direction.y;
         p.z += step * direction.z;
@@ -348,6 +377,8 @@ void Demo::DrawCars() {
     const float y = Rocket_Float(car_line_y);
     if (n <= 0) return;
     const vec3 along = {0, 0, 1};
+    laneOrigin_ = {0, 0, 0};
+    laneAlongX_ = false;
     for (int i = 0; i < n; i++) {
         const float x = sx + (float)i * between;
         DrawCarLine({x, y, sz}, along, Rocket_Float(car_line_length), Rocket_Int(car_amount),
@@ -359,15 +390,12 @@ void Demo::DrawCars() {
     for (int j = 0; j < n; j++) {
         const float z = sz + (float)j * between;
         const float ly = Rocket_Float(car_line_y) + Rocket_Float(car_between_y);
-        glPushMatrix();
-        glTranslatef(cx, ly, z);
-        glRotatef(90, 0, 1, 0);
+        laneAlongX_ = true;
+        laneOrigin_ = {cx, ly, z};
         DrawCarLine({0, 0, 0}, along, Rocket_Float(car_line_length), Rocket_Int(car_amount), false);
-        glPopMatrix();
-        glPushMatrix();
-        glTranslatef(cx, ly, z + side);
-        glRotatef(90, 0, 1, 0);
+        laneOrigin_ = {cx, ly, z + side};
         DrawCarLine({0, 0, 0}, along, Rocket_Float(car_line_length), Rocket_Int(car_amount), true);
-        glPopMatrix();
     }
+    laneOrigin_ = {0, 0, 0};
+    laneAlongX_ = false;
 }

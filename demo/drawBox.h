@@ -20,3 +20,22 @@ void IconCube(float size, float height, Color4f base, Color4f top, Color4f iconC
 void ColorCube(float a, float b, float c, Color4f front, Color4f back, Color4f side, Color4f right);
 // A cube of edge size centred on the origin, without its bottom face.
 void SolidCube(float size);
+
+// IconCube and ColorCube placed by moving their vertices rather than the
+// model-view matrix: a whole city or lane of them then reaches GL without a
+// matrix change per box, and a matrix change ends the driver's batch of
+// immediate-mode vertices. The picture is the one the matrix would give.
+// alongX gives the car the quarter turn about Y of the lanes along X (its
+// own +Z becomes world +X). Given an eye (in the same coordinates, outside
+// every box and above the ground), IconCubeAt leaves out the faces turned
+// away from it, which the others always hide: the same picture from half the
+// pixels. Without an eye it draws all five.
+void IconCubeAt(vec3 origin, float size, float height, Color4f base, Color4f top, Color4f iconColor,
+                IconSymbol icon, Font* font, bool showIcon, const vec3* eye);
+// With an eye, IconCubeAt keeps icon roofs back and this draws them, all under
+// one texture binding (roofs and walls of different buildings never touch,
+// so drawing them later changes nothing in the depth-tested picture). Call it
+// after the last IconCubeAt of a city.
+void IconCube_DrawRoofs();
+void ColorCubeAt(vec3 origin, bool alongX, float a, float b, float c, Color4f front, Color4f back,
+                 Color4f side, Color4f right);
