@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/mman.h>
 
 static const char* kPath = "source/pc/pc-music";
 static const int kReadRequestBytes = 4096;
@@ -103,6 +104,22 @@ static int64_t _Music_PCMSize() {
         return -1;
     }
     return size;
+}
+
+// The PCM block is written once, front to back, and dropped right after the
+// upload. A show's music decodes to tens of megabytes; backed by huge pages the
+// block costs a few dozen page faults instead of thousands, a large share of
+// what a load spends beyond decoding. Released with free().
+static char* _Music_AllocatePCM(int64_t size) {
+    const int64_t kHugePage = 2 << 20;
+    if (size >= kHugePage) {
+        size_t rounded = (size_t)((size + kHugePage - 1) / kHugePage * kHugePage);
+        if (void* block = aligned_alloc((size_t)kHugePage, rounded)) {
+            madvise(block, rounded, MADV_HUGEPAGE);
+            return (char*)block;
+        }
+    }
+    return (char*)malloc(size ? (size_t)size : 1);
 }
 
 static const char* _Music_SeekError(int code) {
@@ -199,7 +216,7 @@ static bool LoadFileNonStreaming(const char* path, Music* music) {
         return false;
     }
     int64_t size = _Music_PCMSize();
-    if (size < 0 || !(pcmBuffer = (char*)malloc(size ? (size_t)size : 1))) {
+    if (size < 0 || !(pcmBuffer = _Music_AllocatePCM(size))) {
         if (size >= 0) {
             fprintf(stderr, "ERROR: out of memory for %lld bytes of PCM\n", (long long)size);
             fflush(stderr);
