@@ -120,20 +120,16 @@ static void BM_OggdecToDevNull(benchmark::State& state) {
 static double _Min(const std::vector<double>& v) {
     return *std::min_element(v.begin(), v.end());
 }
-BENCHMARK(BM_MusicLoadOgg)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(12)
-    ->ComputeStatistics("min", _Min)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_OggdecToDevNull)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(12)
-    ->ComputeStatistics("min", _Min)
-    ->ReportAggregatesOnly(true);
+static void _Configure(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(12)
+        ->ComputeStatistics("min", _Min)
+        ->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_MusicLoadOgg)->Apply(_Configure);
+BENCHMARK(BM_OggdecToDevNull)->Apply(_Configure);
 
 // The console table, remembering each benchmark's minimum and median
 // processor time and its median wall time.

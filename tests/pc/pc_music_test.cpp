@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 namespace {
@@ -16,15 +18,6 @@ using ::testing::internal::CaptureStderr;
 using ::testing::internal::CaptureStdout;
 using ::testing::internal::GetCapturedStderr;
 using ::testing::internal::GetCapturedStdout;
-
-class LogLevel {
-  public:
-    explicit LogLevel(int level) : saved_(Log_GetLevel()) { Log_SetLevel(level); }
-    ~LogLevel() { Log_SetLevel(saved_); }
-
-  private:
-    int saved_;
-};
 
 // What one load printed, on each of its three outlets.
 struct LoadOutput {
@@ -55,6 +48,7 @@ class MusicTest : public ::testing::Test {
               TestAudio_WriteWav(Path("music.wav"), 2, 22050, 2000) &&
               TestAudio_WriteText(Path("text.ogg"), "OggS? no, just text\n");
     }
+    static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
     void SetUp() override {
         REQUIRE_AUDIO();
         ASSERT_TRUE(ok_);
@@ -144,10 +138,7 @@ TEST_F(MusicTest, MissingFileRaisesTheAssertion) {
     std::string path = Path("missing.ogg");
     LoadOutput load = _Load(Music_LoadOgg, path);
     EXPECT_EQ(load.music, nullptr);
-    ASSERT_EQ(asserts.reports.size(), 1u);
-    EXPECT_EQ(asserts.reports[0].rfind("source/pc/pc-music:", 0), 0u);
-    EXPECT_NE(asserts.reports[0].find(":Music_Load did not find " + path + "\n"),
-              std::string::npos);
+    TestAudio_ExpectReport(asserts, "source/pc/pc-music", "Music_Load did not find " + path + "\n");
     EXPECT_EQ(load.log, "Loading music from " + path + "\nMusic_Load failed to open file\n");
 }
 
@@ -193,26 +184,20 @@ TEST_F(MusicTest, WavMusicPlaysThroughItsSound) {
 TEST_F(MusicTest, PauseRulesAndStatusCodes) {
     Music* music = Music_LoadOgg(Path("long.ogg").c_str());
     ASSERT_NE(music, nullptr);
-    EXPECT_EQ(Music_GetStatus(music), AudioInitial);
-    // Un-pausing a music that never played leaves it alone.
-    Music_SetPaused(music, false);
-    EXPECT_EQ(Music_GetStatus(music), AudioInitial);
-    // Pausing one that does not play, too.
-    Music_SetPaused(music, true);
-    EXPECT_EQ(Music_GetStatus(music), AudioInitial);
-    EXPECT_TRUE(Music_Play(music, false));
-    EXPECT_EQ(Music_GetStatus(music), AudioPlaying);
-    Music_SetPaused(music, true);
-    EXPECT_EQ(Music_GetStatus(music), AudioPaused);
-    Music_SetPaused(music, true);
-    EXPECT_EQ(Music_GetStatus(music), AudioPaused);
-    Music_SetPaused(music, false);
-    EXPECT_EQ(Music_GetStatus(music), AudioPlaying);
-    Music_Stop(music);
-    EXPECT_EQ(Music_GetStatus(music), AudioStopped);
-    // A stopped music stays stopped when un-paused.
-    Music_SetPaused(music, false);
-    EXPECT_EQ(Music_GetStatus(music), AudioStopped);
+    // Music_SetPaused pauses only a playing music and resumes only a paused one.
+    TestAudio_ExpectSteps(
+        {
+            {"fresh", [] {}, AudioInitial},
+            {"un-pause, never played", [&] { Music_SetPaused(music, false); }, AudioInitial},
+            {"pause, never played", [&] { Music_SetPaused(music, true); }, AudioInitial},
+            {"play", [&] { EXPECT_TRUE(Music_Play(music, false)); }, AudioPlaying},
+            {"pause", [&] { Music_SetPaused(music, true); }, AudioPaused},
+            {"pause again", [&] { Music_SetPaused(music, true); }, AudioPaused},
+            {"un-pause", [&] { Music_SetPaused(music, false); }, AudioPlaying},
+            {"stop", [&] { Music_Stop(music); }, AudioStopped},
+            {"un-pause, stopped", [&] { Music_SetPaused(music, false); }, AudioStopped},
+        },
+        [&] { return Music_GetStatus(music); });
     Music_DeleteData(music);
     free(music);
 }

@@ -9,6 +9,7 @@
 #include <sndfile.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -17,6 +18,7 @@ namespace {
 class SoundTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { dir_ = TestPath_TempDir("sound"); }
+    static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
     void SetUp() override { REQUIRE_AUDIO(); }
     static std::string Path(const std::string& name) { return dir_ + "/" + name; }
     static std::string dir_;
@@ -111,10 +113,8 @@ TEST_F(SoundTest, UnreadableFilesRaiseTheAssertionAndGiveNull) {
         AssertCapture asserts;
         LogCapture log;
         EXPECT_EQ(Sound_Load(path.c_str()), nullptr);
-        ASSERT_EQ(asserts.reports.size(), 1u);
-        EXPECT_EQ(asserts.reports[0].rfind("source/pc/pc-sound:", 0), 0u);
-        EXPECT_NE(asserts.reports[0].find(":Sound_Load did not find " + path + "\n"),
-                  std::string::npos);
+        TestAudio_ExpectReport(asserts, "source/pc/pc-sound",
+                               "Sound_Load did not find " + path + "\n");
         EXPECT_EQ(log.text, "Loading sound from " + path + "\n");
     }
 }
@@ -135,20 +135,18 @@ TEST_F(SoundTest, TransportAndStatus) {
     ASSERT_TRUE(TestAudio_WriteWav(Path("long.wav"), 1, 22050, 22050 * 4));
     Sound* sound = Sound_Load(Path("long.wav").c_str());
     ASSERT_NE(sound, nullptr);
-    EXPECT_EQ(Sound_GetStatus(sound), AudioInitial);
-    Sound_Play(sound);
-    EXPECT_EQ(Sound_GetStatus(sound), AudioPlaying);
-    Sound_SetPaused(sound, true);
-    EXPECT_EQ(Sound_GetStatus(sound), AudioPaused);
-    Sound_SetPaused(sound, false);
-    EXPECT_EQ(Sound_GetStatus(sound), AudioPlaying);
-    Sound_Stop(sound);
-    EXPECT_EQ(Sound_GetStatus(sound), AudioStopped);
-    // Unlike music, un-pausing a stopped sound starts it again.
-    Sound_SetPaused(sound, false);
-    EXPECT_EQ(Sound_GetStatus(sound), AudioPlaying);
-    Sound_PlayEx(sound);
-    EXPECT_EQ(Sound_GetStatus(sound), AudioPlaying);
+    TestAudio_ExpectSteps(
+        {
+            {"fresh", [] {}, AudioInitial},
+            {"play", [&] { Sound_Play(sound); }, AudioPlaying},
+            {"pause", [&] { Sound_SetPaused(sound, true); }, AudioPaused},
+            {"un-pause", [&] { Sound_SetPaused(sound, false); }, AudioPlaying},
+            {"stop", [&] { Sound_Stop(sound); }, AudioStopped},
+            // Unlike music, un-pausing a stopped sound starts it again.
+            {"un-pause, stopped", [&] { Sound_SetPaused(sound, false); }, AudioPlaying},
+            {"play again", [&] { Sound_PlayEx(sound); }, AudioPlaying},
+        },
+        [&] { return Sound_GetStatus(sound); });
 
     Sound_SetLooping(sound, true);
     EXPECT_TRUE(Sound_GetLooping(sound));
@@ -177,15 +175,6 @@ TEST_F(SoundTest, StatusWithoutContextIsStopped) {
     NoAudioContext silence;
     EXPECT_EQ(Sound_GetSourceStatus(1), AudioStopped);
 }
-
-class LogLevel {
-  public:
-    explicit LogLevel(int level) : saved_(Log_GetLevel()) { Log_SetLevel(level); }
-    ~LogLevel() { Log_SetLevel(saved_); }
-
-  private:
-    int saved_;
-};
 
 TEST_F(SoundTest, ErrorCheckNamesTheSiteAndTheError) {
     ALuint source = 0;

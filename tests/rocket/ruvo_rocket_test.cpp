@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <thread>
@@ -45,6 +46,7 @@ class RocketTest : public ::testing::Test {
               TestAudio_WriteOgg(Path("short.ogg"), 1, 8000, 2000) &&
               TestAudio_WriteWav(Path("short.wav"), 1, 8000, 2000);
     }
+    static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
     void SetUp() override {
         ASSERT_TRUE(ok_);
         fakeNow = 1000.0;
@@ -136,9 +138,7 @@ TEST_F(RocketTest, StartingWithoutControllerOrMusicRaisesAssertions) {
     {
         AssertCapture asserts;
         Rocket_StartSync();
-        ASSERT_EQ(asserts.reports.size(), 1u);
-        EXPECT_EQ(asserts.reports[0].rfind("rocket/ruvo-rocket:", 0), 0u);
-        EXPECT_NE(asserts.reports[0].find(":No RocketSync instance"), std::string::npos);
+        TestAudio_ExpectReport(asserts, "rocket/ruvo-rocket", "No RocketSync instance");
     }
     Rocket_SetBeatsPerMinute(140.0f); // a controller, but no music given
     AssertCapture asserts;

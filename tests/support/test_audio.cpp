@@ -1,7 +1,9 @@
 // Audio test helpers: OpenAL context and generated sound fixtures.
 #include "support/test_audio.h"
+#include "ruvo/ruvo-log.h"
 
 #include <AL/al.h>
+#include <gtest/gtest.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <sndfile.h>
@@ -66,6 +68,30 @@ float TestAudio_RenderPeak(int rate, long frames, const std::function<void()>& p
     alcDestroyContext(context);
     alcCloseDevice(device);
     return peak;
+}
+
+void TestAudio_ExpectSteps(const std::vector<AudioStep>& steps,
+                           const std::function<AudioStatus()>& status) {
+    for (const AudioStep& step : steps) {
+        step.act();
+        EXPECT_EQ(status(), step.status) << step.what;
+    }
+}
+
+void TestAudio_ExpectReport(const AssertCapture& asserts, const std::string& path,
+                            const std::string& message) {
+    ASSERT_EQ(asserts.reports.size(), 1u);
+    const std::string& report = asserts.reports[0];
+    EXPECT_EQ(report.rfind(path + ":", 0), 0u) << report;
+    size_t line = report.find(':', path.size() + 1);
+    EXPECT_EQ(line == std::string::npos ? "" : report.substr(line + 1), message) << report;
+}
+
+LogLevel::LogLevel(int level) : saved_(Log_GetLevel()) {
+    Log_SetLevel(level);
+}
+LogLevel::~LogLevel() {
+    Log_SetLevel(saved_);
 }
 
 static float _TestAudio_Sample(long frame, int channel, int rate) {

@@ -2,8 +2,12 @@
 // generated fixtures (Ogg Vorbis through libvorbisenc, WAV through libsndfile).
 #pragma once
 
+#include "ruvo/pc-sound.h"
+#include "support/test_support.h"
+
 #include <functional>
 #include <string>
+#include <vector>
 
 // Opens the default device once per process (the null output unless
 // ALSOFT_DRIVERS says otherwise) and makes a context on it current. Returns
@@ -33,6 +37,32 @@ class NoAudioContext {
 // `frames` frames and returns the largest absolute output sample, or -1 when
 // there is no loopback device. The previous context comes back afterwards.
 float TestAudio_RenderPeak(int rate, long frames, const std::function<void()>& play);
+
+// One step of a transport table: an action and the status expected after it.
+struct AudioStep {
+    const char* what;
+    std::function<void()> act;
+    AudioStatus status;
+};
+// Runs the steps in order, checking `status` after each.
+void TestAudio_ExpectSteps(const std::vector<AudioStep>& steps,
+                           const std::function<AudioStatus()>& status);
+
+// Expects exactly one assertion report, from the given source path, with
+// that message.
+void TestAudio_ExpectReport(const AssertCapture& asserts, const std::string& path,
+                            const std::string& message);
+
+// Sets the log level while alive (the audio layer reports OpenAL and load
+// errors at the error level, which prints only at level 3).
+class LogLevel {
+  public:
+    explicit LogLevel(int level);
+    ~LogLevel();
+
+  private:
+    int saved_;
+};
 
 // An Ogg Vorbis file of `frames` frames per channel: a 440 Hz tone, a
 // different level on every channel. Same bytes on every call.
