@@ -84,11 +84,13 @@ TEST_F(SoundTest, ConvertedSamplesPlayAtTheLevelOfSixteenBit) {
         SCOPED_TRACE(format);
         std::string path = Path("level" + std::to_string(format) + ".wav");
         ASSERT_TRUE(TestAudio_WriteWav(path, 1, 22050, 22050, SF_FORMAT_WAV | format));
+        Sound* sound = nullptr;
         float peak = TestAudio_RenderPeak(22050, 11025, [&] {
-            Sound* sound = Sound_Load(path.c_str());
+            sound = Sound_Load(path.c_str());
             ASSERT_NE(sound, nullptr);
             Sound_Play(sound);
         });
+        free(sound); // its OpenAL names went with the loopback device
         if (peak < 0) GTEST_SKIP() << "no loopback device";
         if (format == SF_FORMAT_PCM_16) reference = peak;
         EXPECT_GT(peak, 0.1f);

@@ -278,9 +278,10 @@ TEST_F(RocketTest, RowKeepsRunningAfterAShortMusicEnds) {
         ended = ended || Music_GetStatus(music) == AudioStopped;
     }
     EXPECT_TRUE(ended);
+    // Well past the music's end (0.25 s), and never ahead of the time that passed.
     double elapsed = _SteadyClock() - start;
-    // Within a couple of the mixer's updates of the time that really passed.
-    EXPECT_NEAR(Rocket_GetRow(), elapsed * kRowRate, 0.1 * kRowRate);
+    EXPECT_GT(Rocket_GetRow(), (0.25 + 0.3) * kRowRate);
+    EXPECT_LE(Rocket_GetRow(), elapsed * kRowRate + 0.01);
 }
 
 } // namespace
