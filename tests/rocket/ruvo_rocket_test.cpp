@@ -278,10 +278,11 @@ TEST_F(RocketTest, RowKeepsRunningAfterAShortMusicEnds) {
         ended = ended || Music_GetStatus(music) == AudioStopped;
     }
     EXPECT_TRUE(ended);
-    // Well past the music's end (0.25 s), and never ahead of the time that passed.
+    // Well past the music's end (0.25 s), and not ahead of the time that
+    // passed by more than the mixer runs ahead of the clock.
     double elapsed = _SteadyClock() - start;
     EXPECT_GT(Rocket_GetRow(), (0.25 + 0.3) * kRowRate);
-    EXPECT_LE(Rocket_GetRow(), elapsed * kRowRate + 0.01);
+    EXPECT_LE(Rocket_GetRow(), (elapsed + 0.05) * kRowRate);
 }
 
 } // namespace
