@@ -6,7 +6,9 @@
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -140,6 +142,32 @@ TEST_F(MusicTest, MissingFileRaisesTheAssertion) {
     EXPECT_EQ(load.music, nullptr);
     TestAudio_ExpectReport(asserts, "source/pc/pc-music", "Music_Load did not find " + path + "\n");
     EXPECT_EQ(load.log, "Loading music from " + path + "\nMusic_Load failed to open file\n");
+}
+
+// Answering "i" silences a loader's check for the rest of the run: a second
+// load of a missing file reports nothing but its log lines.
+TEST(MusicDeathTest, IgnoredMissingFileAssertionStaysSilent) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Music* (*const loaders[])(const char*) = {Music_LoadOgg, Music_LoadWav};
+    for (auto loader : loaders) {
+        EXPECT_EXIT(
+            {
+                FILE* answers = tmpfile();
+                fputs("i\n", answers);
+                rewind(answers);
+                dup2(fileno(answers), 0);
+                CaptureStdout();
+                loader("missing-music-file");
+                loader("missing-music-file");
+                std::string out = GetCapturedStdout();
+                size_t first = out.find("Assert failed!");
+                bool once = first != std::string::npos &&
+                            out.find("Assert failed!", first + 1) == std::string::npos;
+                fprintf(stderr, once ? "reported once" : "reported %s", out.c_str());
+                exit(0);
+            },
+            ::testing::ExitedWithCode(0), "reported once");
+    }
 }
 
 // A stream cut inside its audio plays what decodes before the cut.
