@@ -225,6 +225,10 @@ static bool LoadFileNonStreaming(const char* path, Music* music) {
         return false;
     }
 
+    // A generation that fails leaves the names alone: cleared first, the
+    // names of the previous load are never taken for this one's.
+    audioData.buffer = 0;
+    audioData.source = 0;
     alGenBuffers(1, &audioData.buffer);
     check_al_errors(kPath, __LINE__);
     alGenSources(1, &audioData.source);
