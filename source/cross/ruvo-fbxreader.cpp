@@ -56,10 +56,10 @@ const uint64_t kMaxArrayBytes = 1ull << 30;
 // Deflate cannot expand its input by more than about 1032 to 1.
 const uint64_t kMaxInflateRatio = 1032;
 
-bool _FBX_Fail(FBXError* error, FBXErrorType type, uint64_t offset, const char* format, ...)
+bool _FBXReader_Fail(FBXError* error, FBXErrorType type, uint64_t offset, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 
-bool _FBX_Fail(FBXError* error, FBXErrorType type, uint64_t offset, const char* format, ...) {
+bool _FBXReader_Fail(FBXError* error, FBXErrorType type, uint64_t offset, const char* format, ...) {
     if (error->type != FBX_ERROR_NONE) return false; // keep the first, most specific report
     error->type = type;
     error->offset = offset;
@@ -83,45 +83,48 @@ struct BinaryReader {
     FBXError* error;
 };
 
-uint64_t _FBX_ReadLE(const uint8_t* p, int bytes) {
+uint64_t _FBXReader_ReadLE(const uint8_t* p, int bytes) {
     uint64_t v = 0;
     for (int i = bytes - 1; i >= 0; --i) v = v << 8 | p[i];
     return v;
 }
 
-bool _FBX_ReadBinaryArray(BinaryReader& r, char type, size_t& pos, size_t end, Value& out) {
+bool _FBXReader_ReadBinaryArray(BinaryReader& r, char type, size_t& pos, size_t end, Value& out) {
     if (end - pos < 12)
-        return _FBX_Fail(r.error, FBX_ERROR_TRUNCATED, pos, "array header runs past its record");
-    uint64_t length = _FBX_ReadLE(r.data + pos, 4);
-    uint32_t encoding = (uint32_t)_FBX_ReadLE(r.data + pos + 4, 4);
-    uint64_t stored = _FBX_ReadLE(r.data + pos + 8, 4);
+        return _FBXReader_Fail(r.error, FBX_ERROR_TRUNCATED, pos,
+                               "array header runs past its record");
+    uint64_t length = _FBXReader_ReadLE(r.data + pos, 4);
+    uint32_t encoding = (uint32_t)_FBXReader_ReadLE(r.data + pos + 4, 4);
+    uint64_t stored = _FBXReader_ReadLE(r.data + pos + 8, 4);
     pos += 12;
     uint64_t width = (type == 'f' || type == 'i') ? 4 : type == 'b' ? 1 : 8;
     uint64_t bytes = length * width;
     if (stored > end - pos)
-        return _FBX_Fail(r.error, FBX_ERROR_TRUNCATED, pos,
-                         "array of %llu bytes runs past its record", (unsigned long long)stored);
+        return _FBXReader_Fail(r.error, FBX_ERROR_TRUNCATED, pos,
+                               "array of %llu bytes runs past its record",
+                               (unsigned long long)stored);
     if (bytes > kMaxArrayBytes || r.arrayBytes + bytes > kMaxArrayBytes)
-        return _FBX_Fail(r.error, FBX_ERROR_CORRUPT, pos, "arrays claim more than %llu bytes",
-                         (unsigned long long)kMaxArrayBytes);
+        return _FBXReader_Fail(r.error, FBX_ERROR_CORRUPT, pos, "arrays claim more than %llu bytes",
+                               (unsigned long long)kMaxArrayBytes);
     r.arrayBytes += bytes;
     std::vector<uint8_t> inflated;
     const uint8_t* source = r.data + pos;
     if (encoding == 0) {
         if (bytes > stored)
-            return _FBX_Fail(r.error, FBX_ERROR_CORRUPT, pos,
-                             "array of %llu elements needs %llu bytes but holds %llu",
-                             (unsigned long long)length, (unsigned long long)bytes,
-                             (unsigned long long)stored);
+            return _FBXReader_Fail(r.error, FBX_ERROR_CORRUPT, pos,
+                                   "array of %llu elements needs %llu bytes but holds %llu",
+                                   (unsigned long long)length, (unsigned long long)bytes,
+                                   (unsigned long long)stored);
     } else if (encoding == 1) {
         if (bytes > stored * kMaxInflateRatio + 64)
-            return _FBX_Fail(r.error, FBX_ERROR_CORRUPT, pos,
-                             "compressed array of %llu bytes claims %llu elements",
-                             (unsigned long long)stored, (unsigned long long)length);
+            return _FBXReader_Fail(r.error, FBX_ERROR_CORRUPT, pos,
+                                   "compressed array of %llu bytes claims %llu elements",
+                                   (unsigned long long)stored, (unsigned long long)length);
         inflated.resize(bytes + 1);
         z_stream zs = {};
         if (inflateInit(&zs) != Z_OK)
-            return _FBX_Fail(r.error, FBX_ERROR_DECOMPRESS, pos, "zlib: cannot start inflating");
+            return _FBXReader_Fail(r.error, FBX_ERROR_DECOMPRESS, pos,
+                                   "zlib: cannot start inflating");
         zs.next_in = const_cast<Bytef*>(source);
         zs.avail_in = (uInt)stored;
         zs.next_out = inflated.data();
@@ -134,20 +137,20 @@ bool _FBX_ReadBinaryArray(BinaryReader& r, char type, size_t& pos, size_t end, V
             if (message.empty())
                 message = result == Z_STREAM_END ? "stream shorter than its array"
                                                  : "stream longer than its array";
-            return _FBX_Fail(r.error, FBX_ERROR_DECOMPRESS, pos,
-                             "zlib: %s (array of %llu elements)", message.c_str(),
-                             (unsigned long long)length);
+            return _FBXReader_Fail(r.error, FBX_ERROR_DECOMPRESS, pos,
+                                   "zlib: %s (array of %llu elements)", message.c_str(),
+                                   (unsigned long long)length);
         }
         source = inflated.data();
     } else {
-        return _FBX_Fail(r.error, FBX_ERROR_UNSUPPORTED, pos, "unknown array encoding %u",
-                         encoding);
+        return _FBXReader_Fail(r.error, FBX_ERROR_UNSUPPORTED, pos, "unknown array encoding %u",
+                               encoding);
     }
     out.type = 'a';
     out.array.resize(length);
     for (uint64_t i = 0; i < length; ++i) {
         const uint8_t* p = source + i * width;
-        uint64_t bits = _FBX_ReadLE(p, (int)width);
+        uint64_t bits = _FBXReader_ReadLE(p, (int)width);
         switch (type) {
             case 'f': {
                 float f;
@@ -166,21 +169,21 @@ bool _FBX_ReadBinaryArray(BinaryReader& r, char type, size_t& pos, size_t end, V
     return true;
 }
 
-bool _FBX_ReadBinaryValue(BinaryReader& r, size_t& pos, size_t end, Value& out) {
+bool _FBXReader_ReadBinaryValue(BinaryReader& r, size_t& pos, size_t end, Value& out) {
     if (pos >= end)
-        return _FBX_Fail(r.error, FBX_ERROR_CORRUPT, pos, "value list runs past its length");
+        return _FBXReader_Fail(r.error, FBX_ERROR_CORRUPT, pos, "value list runs past its length");
     char type = (char)r.data[pos++];
     out.type = type;
     size_t left = end - pos;
     auto need = [&](size_t n) {
         if (left >= n) return true;
-        return _FBX_Fail(r.error, FBX_ERROR_TRUNCATED, pos, "value of type '%c' runs past its list",
-                         type);
+        return _FBXReader_Fail(r.error, FBX_ERROR_TRUNCATED, pos,
+                               "value of type '%c' runs past its list", type);
     };
     switch (type) {
         case 'Y':
             if (!need(2)) return false;
-            out.integer = (int16_t)_FBX_ReadLE(r.data + pos, 2);
+            out.integer = (int16_t)_FBXReader_ReadLE(r.data + pos, 2);
             out.real = (double)out.integer;
             pos += 2;
             return true;
@@ -192,19 +195,19 @@ bool _FBX_ReadBinaryValue(BinaryReader& r, size_t& pos, size_t end, Value& out) 
             return true;
         case 'I':
             if (!need(4)) return false;
-            out.integer = (int32_t)_FBX_ReadLE(r.data + pos, 4);
+            out.integer = (int32_t)_FBXReader_ReadLE(r.data + pos, 4);
             out.real = (double)out.integer;
             pos += 4;
             return true;
         case 'L':
             if (!need(8)) return false;
-            out.integer = (int64_t)_FBX_ReadLE(r.data + pos, 8);
+            out.integer = (int64_t)_FBXReader_ReadLE(r.data + pos, 8);
             out.real = (double)out.integer;
             pos += 8;
             return true;
         case 'F': {
             if (!need(4)) return false;
-            uint32_t bits = (uint32_t)_FBX_ReadLE(r.data + pos, 4);
+            uint32_t bits = (uint32_t)_FBXReader_ReadLE(r.data + pos, 4);
             float f;
             memcpy(&f, &bits, 4);
             out.real = f;
@@ -214,7 +217,7 @@ bool _FBX_ReadBinaryValue(BinaryReader& r, size_t& pos, size_t end, Value& out) 
         }
         case 'D': {
             if (!need(8)) return false;
-            uint64_t bits = _FBX_ReadLE(r.data + pos, 8);
+            uint64_t bits = _FBXReader_ReadLE(r.data + pos, 8);
             memcpy(&out.real, &bits, 8);
             out.integer = std::isfinite(out.real) && fabs(out.real) < 9e18 ? (int64_t)out.real : 0;
             pos += 8;
@@ -223,12 +226,12 @@ bool _FBX_ReadBinaryValue(BinaryReader& r, size_t& pos, size_t end, Value& out) 
         case 'S':
         case 'R': {
             if (!need(4)) return false;
-            uint64_t length = _FBX_ReadLE(r.data + pos, 4);
+            uint64_t length = _FBXReader_ReadLE(r.data + pos, 4);
             pos += 4;
             if (length > end - pos)
-                return _FBX_Fail(r.error, FBX_ERROR_TRUNCATED, pos,
-                                 "string of %llu bytes runs past its list",
-                                 (unsigned long long)length);
+                return _FBXReader_Fail(r.error, FBX_ERROR_TRUNCATED, pos,
+                                       "string of %llu bytes runs past its list",
+                                       (unsigned long long)length);
             if (type == 'S') out.text.assign((const char*)r.data + pos, length);
             pos += length;
             return true;
@@ -237,26 +240,26 @@ bool _FBX_ReadBinaryValue(BinaryReader& r, size_t& pos, size_t end, Value& out) 
         case 'd':
         case 'l':
         case 'i':
-        case 'b': return _FBX_ReadBinaryArray(r, type, pos, end, out);
+        case 'b': return _FBXReader_ReadBinaryArray(r, type, pos, end, out);
         default:
-            return _FBX_Fail(r.error, FBX_ERROR_CORRUPT, pos - 1, "unknown value type 0x%02x",
-                             (unsigned)(uint8_t)type);
+            return _FBXReader_Fail(r.error, FBX_ERROR_CORRUPT, pos - 1, "unknown value type 0x%02x",
+                                   (unsigned)(uint8_t)type);
     }
 }
 
 // One record and its children, inside [pos, limit). A null record (all
 // header fields zero) ends a child list and sets isNull.
-bool _FBX_ReadBinaryRecord(BinaryReader& r, size_t& pos, size_t limit, int depth, Element& out,
-                           bool& isNull) {
+bool _FBXReader_ReadBinaryRecord(BinaryReader& r, size_t& pos, size_t limit, int depth,
+                                 Element& out, bool& isNull) {
     size_t headerSize = r.wide ? 25 : 13;
     int field = r.wide ? 8 : 4;
     if (limit - pos < headerSize)
-        return _FBX_Fail(r.error, FBX_ERROR_TRUNCATED, pos, "record header runs past %s",
-                         limit == r.size ? "the end of the file" : "its parent");
+        return _FBXReader_Fail(r.error, FBX_ERROR_TRUNCATED, pos, "record header runs past %s",
+                               limit == r.size ? "the end of the file" : "its parent");
     const uint8_t* h = r.data + pos;
-    uint64_t endOffset = _FBX_ReadLE(h, field);
-    uint64_t valueCount = _FBX_ReadLE(h + field, field);
-    uint64_t valueBytes = _FBX_ReadLE(h + 2 * field, field);
+    uint64_t endOffset = _FBXReader_ReadLE(h, field);
+    uint64_t valueCount = _FBXReader_ReadLE(h + field, field);
+    uint64_t valueBytes = _FBXReader_ReadLE(h + 2 * field, field);
     uint8_t nameLength = h[3 * field];
     isNull = endOffset == 0 && valueCount == 0 && valueBytes == 0 && nameLength == 0;
     if (isNull) {
@@ -265,33 +268,34 @@ bool _FBX_ReadBinaryRecord(BinaryReader& r, size_t& pos, size_t limit, int depth
     }
     size_t nameAt = pos + headerSize;
     if (nameLength > limit - nameAt)
-        return _FBX_Fail(r.error, FBX_ERROR_TRUNCATED, pos, "record name runs past its parent");
+        return _FBXReader_Fail(r.error, FBX_ERROR_TRUNCATED, pos,
+                               "record name runs past its parent");
     out.name.assign((const char*)r.data + nameAt, nameLength);
     size_t valuesAt = nameAt + nameLength;
     if (valueBytes > limit - valuesAt)
-        return _FBX_Fail(r.error, FBX_ERROR_CORRUPT, pos,
-                         "values of record '%s' run past its parent", out.name.c_str());
+        return _FBXReader_Fail(r.error, FBX_ERROR_CORRUPT, pos,
+                               "values of record '%s' run past its parent", out.name.c_str());
     size_t valuesEnd = valuesAt + (size_t)valueBytes;
     if (endOffset < valuesEnd || endOffset > limit)
-        return _FBX_Fail(r.error, FBX_ERROR_CORRUPT, pos,
-                         "record '%s' claims to end at %llu, outside %zu to %zu", out.name.c_str(),
-                         (unsigned long long)endOffset, valuesEnd, limit);
+        return _FBXReader_Fail(r.error, FBX_ERROR_CORRUPT, pos,
+                               "record '%s' claims to end at %llu, outside %zu to %zu",
+                               out.name.c_str(), (unsigned long long)endOffset, valuesEnd, limit);
     if (valueCount > valueBytes)
-        return _FBX_Fail(r.error, FBX_ERROR_CORRUPT, pos,
-                         "record '%s' claims %llu values in %llu bytes", out.name.c_str(),
-                         (unsigned long long)valueCount, (unsigned long long)valueBytes);
+        return _FBXReader_Fail(r.error, FBX_ERROR_CORRUPT, pos,
+                               "record '%s' claims %llu values in %llu bytes", out.name.c_str(),
+                               (unsigned long long)valueCount, (unsigned long long)valueBytes);
     if (depth >= FBX_MAX_DEPTH)
-        return _FBX_Fail(r.error, FBX_ERROR_TOO_DEEP, pos, "records nested deeper than %d",
-                         FBX_MAX_DEPTH);
+        return _FBXReader_Fail(r.error, FBX_ERROR_TOO_DEEP, pos, "records nested deeper than %d",
+                               FBX_MAX_DEPTH);
     size_t at = valuesAt;
     out.values.resize(valueCount);
     for (Value& value : out.values)
-        if (!_FBX_ReadBinaryValue(r, at, valuesEnd, value)) return false;
+        if (!_FBXReader_ReadBinaryValue(r, at, valuesEnd, value)) return false;
     at = valuesEnd;
     while (at < endOffset) {
         Element child;
         bool childIsNull = false;
-        if (!_FBX_ReadBinaryRecord(r, at, (size_t)endOffset, depth + 1, child, childIsNull))
+        if (!_FBXReader_ReadBinaryRecord(r, at, (size_t)endOffset, depth + 1, child, childIsNull))
             return false;
         if (childIsNull) break;
         out.children.push_back(std::move(child));
@@ -300,14 +304,14 @@ bool _FBX_ReadBinaryRecord(BinaryReader& r, size_t& pos, size_t limit, int depth
     return true;
 }
 
-bool _FBX_ParseBinary(const uint8_t* data, size_t size, uint32_t& version,
-                      std::vector<Element>& top, FBXError* error) {
+bool _FBXReader_ParseBinary(const uint8_t* data, size_t size, uint32_t& version,
+                            std::vector<Element>& top, FBXError* error) {
     if (size < kBinaryHeaderSize)
-        return _FBX_Fail(error, FBX_ERROR_TRUNCATED, size, "binary header cut short");
-    version = (uint32_t)_FBX_ReadLE(data + 23, 4);
+        return _FBXReader_Fail(error, FBX_ERROR_TRUNCATED, size, "binary header cut short");
+    version = (uint32_t)_FBXReader_ReadLE(data + 23, 4);
     if (version < 6000 || version >= 8000)
-        return _FBX_Fail(error, FBX_ERROR_UNSUPPORTED, 23, "binary FBX version %u not supported",
-                         version);
+        return _FBXReader_Fail(error, FBX_ERROR_UNSUPPORTED, 23,
+                               "binary FBX version %u not supported", version);
     BinaryReader r = {data, size, version >= 7500, 0, error};
     size_t pos = kBinaryHeaderSize;
     size_t headerSize = r.wide ? 25 : 13;
@@ -316,7 +320,7 @@ bool _FBX_ParseBinary(const uint8_t* data, size_t size, uint32_t& version,
     while (pos < size && size - pos >= headerSize) {
         Element element;
         bool isNull = false;
-        if (!_FBX_ReadBinaryRecord(r, pos, size, 0, element, isNull)) return false;
+        if (!_FBXReader_ReadBinaryRecord(r, pos, size, 0, element, isNull)) return false;
         if (isNull) break;
         top.push_back(std::move(element));
     }
@@ -332,7 +336,7 @@ struct TextReader {
     FBXError* error;
 };
 
-void _FBX_SkipBlanks(TextReader& t, bool newlines) {
+void _FBXReader_SkipBlanks(TextReader& t, bool newlines) {
     while (t.p < t.end) {
         char c = *t.p;
         if (c == ' ' || c == '\t' || c == '\r') {
@@ -348,14 +352,14 @@ void _FBX_SkipBlanks(TextReader& t, bool newlines) {
     }
 }
 
-bool _FBX_IsDelimiter(char c) {
+bool _FBXReader_IsDelimiter(char c) {
     return isspace((unsigned char)c) || c == ',' || c == '{' || c == '}' || c == ';' || c == '"';
 }
 
-bool _FBX_ParseTextElements(TextReader& t, int depth, std::vector<Element>& out, bool top);
+bool _FBXReader_ParseTextElements(TextReader& t, int depth, std::vector<Element>& out, bool top);
 
 // Folds the text form of an array ("*N { a: v, v, ... }") into one array value.
-void _FBX_FoldTextArray(Element& e) {
+void _FBXReader_FoldTextArray(Element& e) {
     Value array = {};
     array.type = 'a';
     for (const Element& child : e.children)
@@ -366,10 +370,10 @@ void _FBX_FoldTextArray(Element& e) {
     e.values.push_back(std::move(array));
 }
 
-bool _FBX_ParseTextValues(TextReader& t, int depth, Element& e) {
+bool _FBXReader_ParseTextValues(TextReader& t, int depth, Element& e) {
     bool isArray = false;
     for (;;) {
-        _FBX_SkipBlanks(t, false);
+        _FBXReader_SkipBlanks(t, false);
         if (t.p >= t.end) return true;
         char c = *t.p;
         if (c == '}') return true;
@@ -377,7 +381,7 @@ bool _FBX_ParseTextValues(TextReader& t, int depth, Element& e) {
             // Values may go on on the next lines ("Key:" or "a:" alone on a
             // line); element names never start with a number or a quote.
             TextReader ahead = t;
-            _FBX_SkipBlanks(ahead, true);
+            _FBXReader_SkipBlanks(ahead, true);
             char next = ahead.p < ahead.end ? *ahead.p : 0;
             if (!(isdigit((unsigned char)next) || next == '-' || next == '+' || next == '.' ||
                   next == ',' || next == '"'))
@@ -387,16 +391,16 @@ bool _FBX_ParseTextValues(TextReader& t, int depth, Element& e) {
         }
         if (c == ',') {
             ++t.p;
-            _FBX_SkipBlanks(t, true); // a value list may go on on the next line
+            _FBXReader_SkipBlanks(t, true); // a value list may go on on the next line
             continue;
         }
         if (c == '{') {
             ++t.p;
             if (depth + 1 >= FBX_MAX_DEPTH)
-                return _FBX_Fail(t.error, FBX_ERROR_TOO_DEEP, t.line,
-                                 "blocks nested deeper than %d", FBX_MAX_DEPTH);
-            if (!_FBX_ParseTextElements(t, depth + 1, e.children, false)) return false;
-            if (isArray) _FBX_FoldTextArray(e);
+                return _FBXReader_Fail(t.error, FBX_ERROR_TOO_DEEP, t.line,
+                                       "blocks nested deeper than %d", FBX_MAX_DEPTH);
+            if (!_FBXReader_ParseTextElements(t, depth + 1, e.children, false)) return false;
+            if (isArray) _FBXReader_FoldTextArray(e);
             return true;
         }
         Value value = {};
@@ -405,9 +409,9 @@ bool _FBX_ParseTextValues(TextReader& t, int depth, Element& e) {
             uint64_t line = t.line;
             while (t.p < t.end && *t.p != '"') t.line += *t.p++ == '\n';
             if (t.p >= t.end)
-                return _FBX_Fail(t.error, FBX_ERROR_TRUNCATED, line,
-                                 "string opened on line %llu is never closed",
-                                 (unsigned long long)line);
+                return _FBXReader_Fail(t.error, FBX_ERROR_TRUNCATED, line,
+                                       "string opened on line %llu is never closed",
+                                       (unsigned long long)line);
             value.type = 'S';
             value.text.assign(start, t.p - start);
             ++t.p;
@@ -418,18 +422,18 @@ bool _FBX_ParseTextValues(TextReader& t, int depth, Element& e) {
             continue;
         } else {
             const char* start = t.p;
-            while (t.p < t.end && !_FBX_IsDelimiter(*t.p)) ++t.p;
+            while (t.p < t.end && !_FBXReader_IsDelimiter(*t.p)) ++t.p;
             std::string token(start, t.p - start);
             if (token.empty())
-                return _FBX_Fail(t.error, FBX_ERROR_CORRUPT, t.line, "unexpected character '%c'",
-                                 c);
+                return _FBXReader_Fail(t.error, FBX_ERROR_CORRUPT, t.line,
+                                       "unexpected character '%c'", c);
             if (isdigit((unsigned char)c) || c == '-' || c == '+' || c == '.') {
                 char* stop = nullptr;
                 value.type = 'n';
                 value.real = strtod(token.c_str(), &stop);
                 if (stop == token.c_str())
-                    return _FBX_Fail(t.error, FBX_ERROR_CORRUPT, t.line, "bad number '%.40s'",
-                                     token.c_str());
+                    return _FBXReader_Fail(t.error, FBX_ERROR_CORRUPT, t.line, "bad number '%.40s'",
+                                           token.c_str());
                 if (token.find_first_of(".eE#") == std::string::npos)
                     value.integer = strtoll(token.c_str(), nullptr, 10);
                 else
@@ -445,73 +449,76 @@ bool _FBX_ParseTextValues(TextReader& t, int depth, Element& e) {
     }
 }
 
-bool _FBX_ParseTextElements(TextReader& t, int depth, std::vector<Element>& out, bool top) {
+bool _FBXReader_ParseTextElements(TextReader& t, int depth, std::vector<Element>& out, bool top) {
     for (;;) {
-        _FBX_SkipBlanks(t, true);
+        _FBXReader_SkipBlanks(t, true);
         if (t.p >= t.end) {
             if (top) return true;
-            return _FBX_Fail(t.error, FBX_ERROR_TRUNCATED, t.line, "file ends inside a block");
+            return _FBXReader_Fail(t.error, FBX_ERROR_TRUNCATED, t.line,
+                                   "file ends inside a block");
         }
         if (*t.p == '}') {
-            if (top) return _FBX_Fail(t.error, FBX_ERROR_CORRUPT, t.line, "'}' without a block");
+            if (top)
+                return _FBXReader_Fail(t.error, FBX_ERROR_CORRUPT, t.line, "'}' without a block");
             ++t.p;
             return true;
         }
         const char* start = t.p;
-        while (t.p < t.end && *t.p != ':' && !_FBX_IsDelimiter(*t.p)) ++t.p;
+        while (t.p < t.end && *t.p != ':' && !_FBXReader_IsDelimiter(*t.p)) ++t.p;
         if (t.p >= t.end || *t.p != ':' || t.p == start)
-            return _FBX_Fail(t.error, FBX_ERROR_CORRUPT, t.line, "expected 'Name:' at '%.20s'",
-                             std::string(start, std::min<size_t>(t.end - start, 20)).c_str());
+            return _FBXReader_Fail(t.error, FBX_ERROR_CORRUPT, t.line,
+                                   "expected 'Name:' at '%.20s'",
+                                   std::string(start, std::min<size_t>(t.end - start, 20)).c_str());
         Element e;
         e.name.assign(start, t.p - start);
         ++t.p;
-        if (!_FBX_ParseTextValues(t, depth, e)) return false;
+        if (!_FBXReader_ParseTextValues(t, depth, e)) return false;
         out.push_back(std::move(e));
     }
 }
 
 // ---- Reading the element tree ----
 
-const Element* _FBX_Child(const Element* e, const char* name) {
+const Element* _FBXReader_Child(const Element* e, const char* name) {
     if (!e) return nullptr;
     for (const Element& child : e->children)
         if (child.name == name) return &child;
     return nullptr;
 }
 
-const Element* _FBX_Top(const std::vector<Element>& top, const char* name) {
+const Element* _FBXReader_Top(const std::vector<Element>& top, const char* name) {
     for (const Element& e : top)
         if (e.name == name) return &e;
     return nullptr;
 }
 
-bool _FBX_IsNumber(const Value& v) {
+bool _FBXReader_IsNumber(const Value& v) {
     return v.type == 'n' || strchr("YCILFD", v.type) != nullptr;
 }
 
-double _FBX_Number(const Element* e, size_t index, double fallback) {
-    if (!e || index >= e->values.size() || !_FBX_IsNumber(e->values[index])) return fallback;
+double _FBXReader_Number(const Element* e, size_t index, double fallback) {
+    if (!e || index >= e->values.size() || !_FBXReader_IsNumber(e->values[index])) return fallback;
     return e->values[index].real;
 }
 
-int64_t _FBX_Integer(const Element* e, size_t index, int64_t fallback) {
-    if (!e || index >= e->values.size() || !_FBX_IsNumber(e->values[index])) return fallback;
+int64_t _FBXReader_Integer(const Element* e, size_t index, int64_t fallback) {
+    if (!e || index >= e->values.size() || !_FBXReader_IsNumber(e->values[index])) return fallback;
     return e->values[index].integer;
 }
 
-std::string _FBX_Text(const Element* e, size_t index) {
+std::string _FBXReader_Text(const Element* e, size_t index) {
     if (!e || index >= e->values.size()) return std::string();
     return e->values[index].text;
 }
 
 // All numbers of an element: its arrays and its single numbers, in order.
-std::vector<double> _FBX_Numbers(const Element* e) {
+std::vector<double> _FBXReader_Numbers(const Element* e) {
     std::vector<double> out;
     if (!e) return out;
     for (const Value& v : e->values) {
         if (v.type == 'a')
             out.insert(out.end(), v.array.begin(), v.array.end());
-        else if (_FBX_IsNumber(v))
+        else if (_FBXReader_IsNumber(v))
             out.push_back(v.real);
     }
     return out;
@@ -519,12 +526,12 @@ std::vector<double> _FBX_Numbers(const Element* e) {
 
 // A property entry (7.x "P" in Properties70, 6.x "Property" in
 // Properties60); `first` is where its values start.
-const Element* _FBX_Property(const Element* object, const char* name, size_t& first) {
-    const Element* block = _FBX_Child(object, "Properties70");
+const Element* _FBXReader_Property(const Element* object, const char* name, size_t& first) {
+    const Element* block = _FBXReader_Child(object, "Properties70");
     first = 4;
     const char* entry = "P";
     if (!block) {
-        block = _FBX_Child(object, "Properties60");
+        block = _FBXReader_Child(object, "Properties60");
         first = 3;
         entry = "Property";
     }
@@ -534,25 +541,26 @@ const Element* _FBX_Property(const Element* object, const char* name, size_t& fi
     return nullptr;
 }
 
-double _FBX_PropertyNumber(const Element* object, const char* name, double fallback) {
+double _FBXReader_PropertyNumber(const Element* object, const char* name, double fallback) {
     size_t first = 0;
-    const Element* p = _FBX_Property(object, name, first);
-    return _FBX_Number(p, first, fallback);
+    const Element* p = _FBXReader_Property(object, name, first);
+    return _FBXReader_Number(p, first, fallback);
 }
 
 struct Vec3d {
     double x, y, z;
 };
 
-Vec3d _FBX_PropertyVec3(const Element* object, const char* name, Vec3d fallback) {
+Vec3d _FBXReader_PropertyVec3(const Element* object, const char* name, Vec3d fallback) {
     size_t first = 0;
-    const Element* p = _FBX_Property(object, name, first);
-    return Vec3d{_FBX_Number(p, first, fallback.x), _FBX_Number(p, first + 1, fallback.y),
-                 _FBX_Number(p, first + 2, fallback.z)};
+    const Element* p = _FBXReader_Property(object, name, first);
+    return Vec3d{_FBXReader_Number(p, first, fallback.x),
+                 _FBXReader_Number(p, first + 1, fallback.y),
+                 _FBXReader_Number(p, first + 2, fallback.z)};
 }
 
 // "Name\0\1Class" (binary) and "Class::Name" (text) give the name and class.
-void _FBX_SplitName(const std::string& raw, std::string& name, std::string& cls) {
+void _FBXReader_SplitName(const std::string& raw, std::string& name, std::string& cls) {
     size_t at = raw.find(std::string("\0\1", 2));
     if (at != std::string::npos) {
         name = raw.substr(0, at);
@@ -569,10 +577,10 @@ void _FBX_SplitName(const std::string& raw, std::string& name, std::string& cls)
     cls.clear();
 }
 
-std::string _FBX_Key(const Value& v) {
-    if (_FBX_IsNumber(v)) return std::to_string(v.integer);
+std::string _FBXReader_Key(const Value& v) {
+    if (_FBXReader_IsNumber(v)) return std::to_string(v.integer);
     std::string name, cls;
-    _FBX_SplitName(v.text, name, cls);
+    _FBXReader_SplitName(v.text, name, cls);
     return cls + "::" + name;
 }
 
@@ -582,7 +590,7 @@ struct Mat3 {
     double m[3][3];
 };
 
-Mat3 _FBX_Multiply(const Mat3& a, const Mat3& b) {
+Mat3 _FBXReader_Multiply(const Mat3& a, const Mat3& b) {
     Mat3 r = {};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
@@ -590,7 +598,7 @@ Mat3 _FBX_Multiply(const Mat3& a, const Mat3& b) {
     return r;
 }
 
-Mat3 _FBX_Axis(int axis, double degrees) {
+Mat3 _FBXReader_Axis(int axis, double degrees) {
     double c = cos(degrees * M_PI / 180.0), s = sin(degrees * M_PI / 180.0);
     Mat3 r = {};
     int i = (axis + 1) % 3, j = (axis + 2) % 3;
@@ -604,30 +612,30 @@ Mat3 _FBX_Axis(int axis, double degrees) {
 
 // Rotation of FBX Euler angles in the given order (0 XYZ ... 5 ZYX); the
 // first named axis turns first.
-Mat3 _FBX_Euler(Vec3d degrees, int order) {
+Mat3 _FBXReader_Euler(Vec3d degrees, int order) {
     static const int kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0},
                                       {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
     const int* o = kOrders[order >= 0 && order < 6 ? order : 0];
     double angle[3] = {degrees.x, degrees.y, degrees.z};
-    Mat3 r = _FBX_Axis(o[0], angle[o[0]]);
-    r = _FBX_Multiply(_FBX_Axis(o[1], angle[o[1]]), r);
-    return _FBX_Multiply(_FBX_Axis(o[2], angle[o[2]]), r);
+    Mat3 r = _FBXReader_Axis(o[0], angle[o[0]]);
+    r = _FBXReader_Multiply(_FBXReader_Axis(o[1], angle[o[1]]), r);
+    return _FBXReader_Multiply(_FBXReader_Axis(o[2], angle[o[2]]), r);
 }
 
-Vec3d _FBX_Apply(const Mat3& m, Vec3d v) {
+Vec3d _FBXReader_Apply(const Mat3& m, Vec3d v) {
     return Vec3d{m.m[0][0] * v.x + m.m[0][1] * v.y + m.m[0][2] * v.z,
                  m.m[1][0] * v.x + m.m[1][1] * v.y + m.m[1][2] * v.z,
                  m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z};
 }
 
-Mat3 _FBX_Transpose(const Mat3& a) {
+Mat3 _FBXReader_Transpose(const Mat3& a) {
     Mat3 r;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) r.m[i][j] = a.m[j][i];
     return r;
 }
 
-Vec3d _FBX_AxisVector(FBXAxis axis) {
+Vec3d _FBXReader_AxisVector(FBXAxis axis) {
     int index = (axis - 1) / 2;
     double sign = (axis - 1) % 2 ? -1.0 : 1.0;
     Vec3d v = {0, 0, 0};
@@ -636,9 +644,9 @@ Vec3d _FBX_AxisVector(FBXAxis axis) {
 }
 
 // Columns right, up, front.
-Mat3 _FBX_AxesMatrix(const FBXCoordinateAxes& axes) {
-    Vec3d c[3] = {_FBX_AxisVector(axes.right), _FBX_AxisVector(axes.up),
-                  _FBX_AxisVector(axes.front)};
+Mat3 _FBXReader_AxesMatrix(const FBXCoordinateAxes& axes) {
+    Vec3d c[3] = {_FBXReader_AxisVector(axes.right), _FBXReader_AxisVector(axes.up),
+                  _FBXReader_AxisVector(axes.front)};
     Mat3 r;
     for (int i = 0; i < 3; ++i) {
         r.m[0][i] = c[i].x;
@@ -648,13 +656,13 @@ Mat3 _FBX_AxesMatrix(const FBXCoordinateAxes& axes) {
     return r;
 }
 
-bool _FBX_AxesValid(const FBXCoordinateAxes& a) {
+bool _FBXReader_AxesValid(const FBXCoordinateAxes& a) {
     if (!a.right || !a.up || !a.front || a.right > 6 || a.up > 6 || a.front > 6) return false;
     int r = (a.right - 1) / 2, u = (a.up - 1) / 2, f = (a.front - 1) / 2;
     return r != u && u != f && r != f;
 }
 
-double _FBX_Determinant(const Mat3& a) {
+double _FBXReader_Determinant(const Mat3& a) {
     return a.m[0][0] * (a.m[1][1] * a.m[2][2] - a.m[1][2] * a.m[2][1]) -
            a.m[0][1] * (a.m[1][0] * a.m[2][2] - a.m[1][2] * a.m[2][0]) +
            a.m[0][2] * (a.m[1][0] * a.m[2][1] - a.m[1][1] * a.m[2][0]);
@@ -662,7 +670,7 @@ double _FBX_Determinant(const Mat3& a) {
 
 // Angles (degrees) such that Rx(a) Ry(b) Rz(c) = m: the engine turns about x,
 // then y, then z on the current matrix.
-FBXVec3 _FBX_EngineEuler(const Mat3& m) {
+FBXVec3 _FBXReader_EngineEuler(const Mat3& m) {
     double sb = m.m[0][2] > 1 ? 1 : m.m[0][2] < -1 ? -1 : m.m[0][2];
     double a, b = asin(sb), c;
     if (fabs(sb) < 0.9999999) {
@@ -732,25 +740,27 @@ struct Builder {
 
 // Per-corner indices of a layer element, resolved from its mapping and
 // reference modes. False when the layer is absent, empty or unreadable.
-bool _FBX_ResolveLayer(const Element* geometry, const char* layerName, const char* dataName,
-                       const char* indexName, const char* indexName2, size_t components,
-                       const std::vector<uint32_t>& vertexIndex,
-                       const std::vector<uint32_t>& faceOfCorner, std::vector<double>& values,
-                       std::vector<uint32_t>& indices) {
+bool _FBXReader_ResolveLayer(const Element* geometry, const char* layerName, const char* dataName,
+                             const char* indexName, const char* indexName2, size_t components,
+                             const std::vector<uint32_t>& vertexIndex,
+                             const std::vector<uint32_t>& faceOfCorner, std::vector<double>& values,
+                             std::vector<uint32_t>& indices) {
     if (!geometry) return false;
     for (const Element& layer : geometry->children) {
         if (layer.name != layerName) continue;
-        values = _FBX_Numbers(_FBX_Child(&layer, dataName));
+        values = _FBXReader_Numbers(_FBXReader_Child(&layer, dataName));
         size_t count = values.size() / components;
         if (count == 0) continue; // a layer without data: try the next one
-        std::string mapping = _FBX_Text(_FBX_Child(&layer, "MappingInformationType"), 0);
-        std::string reference = _FBX_Text(_FBX_Child(&layer, "ReferenceInformationType"), 0);
+        std::string mapping =
+            _FBXReader_Text(_FBXReader_Child(&layer, "MappingInformationType"), 0);
+        std::string reference =
+            _FBXReader_Text(_FBXReader_Child(&layer, "ReferenceInformationType"), 0);
         bool indexed = reference == "IndexToDirect" || reference == "Index";
         std::vector<double> index;
         if (indexed) {
-            const Element* list = _FBX_Child(&layer, indexName);
-            if (!list) list = _FBX_Child(&layer, indexName2);
-            index = _FBX_Numbers(list);
+            const Element* list = _FBXReader_Child(&layer, indexName);
+            if (!list) list = _FBXReader_Child(&layer, indexName2);
+            index = _FBXReader_Numbers(list);
         }
         enum { PerCorner, PerVertex, PerFace, Same } mode;
         if (mapping == "ByPolygonVertex")
@@ -781,13 +791,14 @@ bool _FBX_ResolveLayer(const Element* geometry, const char* layerName, const cha
     return false;
 }
 
-FBXMesh* _FBX_BuildMesh(Builder& b, const Element* geometry, const std::string& name) {
+FBXMesh* _FBXReader_BuildMesh(Builder& b, const Element* geometry, const std::string& name) {
     FBXMesh* mesh = b.New<FBXMesh>();
     if (!mesh) return nullptr;
     mesh->name = b.String(name);
     mesh->element_id = b.nextId++;
-    std::vector<double> vertices = _FBX_Numbers(_FBX_Child(geometry, "Vertices"));
-    std::vector<double> polygons = _FBX_Numbers(_FBX_Child(geometry, "PolygonVertexIndex"));
+    std::vector<double> vertices = _FBXReader_Numbers(_FBXReader_Child(geometry, "Vertices"));
+    std::vector<double> polygons =
+        _FBXReader_Numbers(_FBXReader_Child(geometry, "PolygonVertexIndex"));
     size_t controlPoints = vertices.size() / 3;
     std::vector<uint32_t> vertexIndex(polygons.size()), faceOfCorner(polygons.size());
     std::vector<FBXFace> faces;
@@ -825,8 +836,8 @@ FBXMesh* _FBX_BuildMesh(Builder& b, const Element* geometry, const std::string& 
 
     std::vector<double> values;
     std::vector<uint32_t> indices;
-    if (_FBX_ResolveLayer(geometry, "LayerElementNormal", "Normals", "NormalsIndex", "NormalIndex",
-                          3, vertexIndex, faceOfCorner, values, indices)) {
+    if (_FBXReader_ResolveLayer(geometry, "LayerElementNormal", "Normals", "NormalsIndex",
+                                "NormalIndex", 3, vertexIndex, faceOfCorner, values, indices)) {
         std::vector<FBXVec3> normals(values.size() / 3);
         for (size_t i = 0; i < normals.size(); ++i)
             normals[i] =
@@ -835,8 +846,8 @@ FBXMesh* _FBX_BuildMesh(Builder& b, const Element* geometry, const std::string& 
         mesh->vertex_normal.values = b.List(normals);
         mesh->vertex_normal.indices = b.List(indices);
     }
-    if (_FBX_ResolveLayer(geometry, "LayerElementUV", "UV", "UVIndex", "UVIndex", 2, vertexIndex,
-                          faceOfCorner, values, indices)) {
+    if (_FBXReader_ResolveLayer(geometry, "LayerElementUV", "UV", "UVIndex", "UVIndex", 2,
+                                vertexIndex, faceOfCorner, values, indices)) {
         std::vector<FBXVec2> uvs(values.size() / 2);
         for (size_t i = 0; i < uvs.size(); ++i)
             uvs[i] = FBXVec2{(float)values[2 * i], (float)values[2 * i + 1]};
@@ -848,27 +859,27 @@ FBXMesh* _FBX_BuildMesh(Builder& b, const Element* geometry, const std::string& 
     return mesh;
 }
 
-FBXLight* _FBX_BuildLight(Builder& b, const Element* e, const std::string& name) {
+FBXLight* _FBXReader_BuildLight(Builder& b, const Element* e, const std::string& name) {
     FBXLight* light = b.New<FBXLight>();
     if (!light) return nullptr;
     light->name = b.String(name);
     light->element_id = b.nextId++;
-    Vec3d color = _FBX_PropertyVec3(e, "Color", Vec3d{1, 1, 1});
+    Vec3d color = _FBXReader_PropertyVec3(e, "Color", Vec3d{1, 1, 1});
     light->color = FBXVec3{(float)color.x, (float)color.y, (float)color.z};
-    light->intensity = (float)(_FBX_PropertyNumber(e, "Intensity", 100.0) / 100.0);
-    int64_t type = (int64_t)_FBX_PropertyNumber(e, "LightType", 0);
+    light->intensity = (float)(_FBXReader_PropertyNumber(e, "Intensity", 100.0) / 100.0);
+    int64_t type = (int64_t)_FBXReader_PropertyNumber(e, "LightType", 0);
     light->type = type >= 0 && type <= 4 ? (FBXLightType)type : FBX_LIGHT_POINT;
-    int64_t decay = (int64_t)_FBX_PropertyNumber(e, "DecayType", 0);
+    int64_t decay = (int64_t)_FBXReader_PropertyNumber(e, "DecayType", 0);
     light->decay = decay >= 0 && decay <= 3 ? (FBXLightDecay)decay : FBX_LIGHT_DECAY_NONE;
-    double outer = _FBX_PropertyNumber(e, "Cone angle", 45.0);
-    light->outer_angle = (float)_FBX_PropertyNumber(e, "OuterAngle", outer);
-    light->inner_angle =
-        (float)_FBX_PropertyNumber(e, "InnerAngle", _FBX_PropertyNumber(e, "HotSpot", 0.0));
+    double outer = _FBXReader_PropertyNumber(e, "Cone angle", 45.0);
+    light->outer_angle = (float)_FBXReader_PropertyNumber(e, "OuterAngle", outer);
+    light->inner_angle = (float)_FBXReader_PropertyNumber(
+        e, "InnerAngle", _FBXReader_PropertyNumber(e, "HotSpot", 0.0));
     b.lights.push_back(light);
     return light;
 }
 
-FBXCamera* _FBX_BuildCamera(Builder& b, const std::string& name) {
+FBXCamera* _FBXReader_BuildCamera(Builder& b, const std::string& name) {
     FBXCamera* camera = b.New<FBXCamera>();
     if (!camera) return nullptr;
     camera->name = b.String(name);
@@ -877,103 +888,106 @@ FBXCamera* _FBX_BuildCamera(Builder& b, const std::string& name) {
     return camera;
 }
 
-FBXBone* _FBX_BuildBone(Builder& b, const Element* e, const std::string& name) {
+FBXBone* _FBXReader_BuildBone(Builder& b, const Element* e, const std::string& name) {
     FBXBone* bone = b.New<FBXBone>();
     if (!bone) return nullptr;
     bone->name = b.String(name);
     bone->element_id = b.nextId++;
-    bone->radius = (float)_FBX_PropertyNumber(e, "Size", 1.0);
-    bone->relative_length = (float)_FBX_PropertyNumber(e, "LimbLength", 1.0);
+    bone->radius = (float)_FBXReader_PropertyNumber(e, "Size", 1.0);
+    bone->relative_length = (float)_FBXReader_PropertyNumber(e, "LimbLength", 1.0);
     b.bones.push_back(bone);
     return bone;
 }
 
-bool _FBX_IsBoneType(const std::string& subtype) {
+bool _FBXReader_IsBoneType(const std::string& subtype) {
     return subtype == "LimbNode" || subtype == "Limb" || subtype == "Root";
 }
 
 // Local translation of the full FBX node matrix
 // T * Roff * Rp * Rpre * R * Rpost^-1 * Rp^-1 * Soff * Sp * S * Sp^-1.
-FBXVec3 _FBX_LocalTranslation(const Element* model) {
-    Vec3d t = _FBX_PropertyVec3(model, "Lcl Translation", Vec3d{0, 0, 0});
-    Vec3d r = _FBX_PropertyVec3(model, "Lcl Rotation", Vec3d{0, 0, 0});
-    Vec3d s = _FBX_PropertyVec3(model, "Lcl Scaling", Vec3d{1, 1, 1});
-    Vec3d rotationOffset = _FBX_PropertyVec3(model, "RotationOffset", Vec3d{0, 0, 0});
-    Vec3d rotationPivot = _FBX_PropertyVec3(model, "RotationPivot", Vec3d{0, 0, 0});
-    Vec3d scalingOffset = _FBX_PropertyVec3(model, "ScalingOffset", Vec3d{0, 0, 0});
-    Vec3d scalingPivot = _FBX_PropertyVec3(model, "ScalingPivot", Vec3d{0, 0, 0});
-    Vec3d pre = _FBX_PropertyVec3(model, "PreRotation", Vec3d{0, 0, 0});
-    Vec3d post = _FBX_PropertyVec3(model, "PostRotation", Vec3d{0, 0, 0});
-    int order = (int)_FBX_PropertyNumber(model, "RotationOrder", 0);
-    Mat3 rotation = _FBX_Multiply(_FBX_Multiply(_FBX_Euler(pre, 0), _FBX_Euler(r, order)),
-                                  _FBX_Transpose(_FBX_Euler(post, 0)));
+FBXVec3 _FBXReader_LocalTranslation(const Element* model) {
+    Vec3d t = _FBXReader_PropertyVec3(model, "Lcl Translation", Vec3d{0, 0, 0});
+    Vec3d r = _FBXReader_PropertyVec3(model, "Lcl Rotation", Vec3d{0, 0, 0});
+    Vec3d s = _FBXReader_PropertyVec3(model, "Lcl Scaling", Vec3d{1, 1, 1});
+    Vec3d rotationOffset = _FBXReader_PropertyVec3(model, "RotationOffset", Vec3d{0, 0, 0});
+    Vec3d rotationPivot = _FBXReader_PropertyVec3(model, "RotationPivot", Vec3d{0, 0, 0});
+    Vec3d scalingOffset = _FBXReader_PropertyVec3(model, "ScalingOffset", Vec3d{0, 0, 0});
+    Vec3d scalingPivot = _FBXReader_PropertyVec3(model, "ScalingPivot", Vec3d{0, 0, 0});
+    Vec3d pre = _FBXReader_PropertyVec3(model, "PreRotation", Vec3d{0, 0, 0});
+    Vec3d post = _FBXReader_PropertyVec3(model, "PostRotation", Vec3d{0, 0, 0});
+    int order = (int)_FBXReader_PropertyNumber(model, "RotationOrder", 0);
+    Mat3 rotation = _FBXReader_Multiply(
+        _FBXReader_Multiply(_FBXReader_Euler(pre, 0), _FBXReader_Euler(r, order)),
+        _FBXReader_Transpose(_FBXReader_Euler(post, 0)));
     Vec3d inner = {-rotationPivot.x + scalingOffset.x + scalingPivot.x - s.x * scalingPivot.x,
                    -rotationPivot.y + scalingOffset.y + scalingPivot.y - s.y * scalingPivot.y,
                    -rotationPivot.z + scalingOffset.z + scalingPivot.z - s.z * scalingPivot.z};
-    Vec3d turned = _FBX_Apply(rotation, inner);
+    Vec3d turned = _FBXReader_Apply(rotation, inner);
     return FBXVec3{(float)(t.x + rotationOffset.x + rotationPivot.x + turned.x),
                    (float)(t.y + rotationOffset.y + rotationPivot.y + turned.y),
                    (float)(t.z + rotationOffset.z + rotationPivot.z + turned.z)};
 }
 
-FBXNode* _FBX_BuildNode(Builder& b, const Element* model, const std::string& name) {
+FBXNode* _FBXReader_BuildNode(Builder& b, const Element* model, const std::string& name) {
     FBXNode* node = b.New<FBXNode>();
     if (!node) return nullptr;
     node->name = b.String(name);
     node->element_id = b.nextId++;
-    node->local_transform.translation = _FBX_LocalTranslation(model);
-    Vec3d s = _FBX_PropertyVec3(model, "Lcl Scaling", Vec3d{1, 1, 1});
+    node->local_transform.translation = _FBXReader_LocalTranslation(model);
+    Vec3d s = _FBXReader_PropertyVec3(model, "Lcl Scaling", Vec3d{1, 1, 1});
     node->local_transform.scale = FBXVec3{(float)s.x, (float)s.y, (float)s.z};
-    Vec3d r = _FBX_PropertyVec3(model, "Lcl Rotation", Vec3d{0, 0, 0});
+    Vec3d r = _FBXReader_PropertyVec3(model, "Lcl Rotation", Vec3d{0, 0, 0});
     node->euler_rotation = FBXVec3{(float)r.x, (float)r.y, (float)r.z};
     b.nodes.push_back(node);
     return node;
 }
 
-FBXAxis _FBX_FileAxis(const Element* settings, const char* axisName, const char* signName,
-                      int fallback) {
-    int64_t axis = (int64_t)_FBX_PropertyNumber(settings, axisName, fallback);
-    double sign = _FBX_PropertyNumber(settings, signName, 1);
+FBXAxis _FBXReader_FileAxis(const Element* settings, const char* axisName, const char* signName,
+                            int fallback) {
+    int64_t axis = (int64_t)_FBXReader_PropertyNumber(settings, axisName, fallback);
+    double sign = _FBXReader_PropertyNumber(settings, signName, 1);
     if (axis < 0 || axis > 2) return FBX_AXIS_NONE;
     return (FBXAxis)(1 + 2 * axis + (sign < 0 ? 1 : 0));
 }
 
-void _FBX_ReadSettings(const std::vector<Element>& top, FBXSceneInfo& info) {
-    const Element* settings = _FBX_Top(top, "GlobalSettings");
-    if (!settings) settings = _FBX_Child(_FBX_Top(top, "Objects"), "GlobalSettings");
-    info.axes.up = _FBX_FileAxis(settings, "UpAxis", "UpAxisSign", 1);
-    info.axes.front = _FBX_FileAxis(settings, "FrontAxis", "FrontAxisSign", 2);
-    info.axes.right = _FBX_FileAxis(settings, "CoordAxis", "CoordAxisSign", 0);
-    if (!_FBX_AxesValid(info.axes)) info.axes = FBXAxes_RightHandedYUp;
-    double unit = _FBX_PropertyNumber(settings, "UnitScaleFactor", 1.0);
+void _FBXReader_ReadSettings(const std::vector<Element>& top, FBXSceneInfo& info) {
+    const Element* settings = _FBXReader_Top(top, "GlobalSettings");
+    if (!settings) settings = _FBXReader_Child(_FBXReader_Top(top, "Objects"), "GlobalSettings");
+    info.axes.up = _FBXReader_FileAxis(settings, "UpAxis", "UpAxisSign", 1);
+    info.axes.front = _FBXReader_FileAxis(settings, "FrontAxis", "FrontAxisSign", 2);
+    info.axes.right = _FBXReader_FileAxis(settings, "CoordAxis", "CoordAxisSign", 0);
+    if (!_FBXReader_AxesValid(info.axes)) info.axes = FBXAxes_RightHandedYUp;
+    double unit = _FBXReader_PropertyNumber(settings, "UnitScaleFactor", 1.0);
     if (!(unit > 0) || !std::isfinite(unit)) unit = 1.0;
     info.unit_meters = unit * 0.01;
-    const Element* header = _FBX_Top(top, "FBXHeaderExtension");
-    std::string creator = _FBX_Text(_FBX_Child(header, "Creator"), 0);
-    if (creator.empty()) creator = _FBX_Text(_FBX_Top(top, "Creator"), 0);
+    const Element* header = _FBXReader_Top(top, "FBXHeaderExtension");
+    std::string creator = _FBXReader_Text(_FBXReader_Child(header, "Creator"), 0);
+    if (creator.empty()) creator = _FBXReader_Text(_FBXReader_Top(top, "Creator"), 0);
     snprintf(info.creator, sizeof info.creator, "%s", creator.c_str());
 }
 
 // The axis and unit conversion, as the root's rotation and scale.
-void _FBX_ConvertRoot(FBXNode* root, const FBXSceneInfo& info, const FBXLoadOptions& options) {
+void _FBXReader_ConvertRoot(FBXNode* root, const FBXSceneInfo& info,
+                            const FBXLoadOptions& options) {
     root->local_transform.scale = FBXVec3{1, 1, 1};
-    if (_FBX_AxesValid(options.target_axes)) {
-        Mat3 conversion = _FBX_Multiply(_FBX_AxesMatrix(options.target_axes),
-                                        _FBX_Transpose(_FBX_AxesMatrix(info.axes)));
+    if (_FBXReader_AxesValid(options.target_axes)) {
+        Mat3 conversion =
+            _FBXReader_Multiply(_FBXReader_AxesMatrix(options.target_axes),
+                                _FBXReader_Transpose(_FBXReader_AxesMatrix(info.axes)));
         // A change of handedness is a mirror: keep the rotation and mirror
         // along the target's front axis through the scale.
-        if (_FBX_Determinant(conversion) < 0) {
+        if (_FBXReader_Determinant(conversion) < 0) {
             FBXCoordinateAxes mirrored = info.axes;
             mirrored.front =
                 (FBXAxis)(info.axes.front % 2 ? info.axes.front + 1 : info.axes.front - 1);
-            conversion = _FBX_Multiply(_FBX_AxesMatrix(options.target_axes),
-                                       _FBX_Transpose(_FBX_AxesMatrix(mirrored)));
+            conversion = _FBXReader_Multiply(_FBXReader_AxesMatrix(options.target_axes),
+                                             _FBXReader_Transpose(_FBXReader_AxesMatrix(mirrored)));
             int frontIndex = (options.target_axes.front - 1) / 2;
             (frontIndex == 0   ? root->local_transform.scale.x
              : frontIndex == 1 ? root->local_transform.scale.y
                                : root->local_transform.scale.z) = -1;
         }
-        root->euler_rotation = _FBX_EngineEuler(conversion);
+        root->euler_rotation = _FBXReader_EngineEuler(conversion);
     }
     if (options.target_unit_meters > 0) {
         float s = (float)(info.unit_meters / options.target_unit_meters);
@@ -983,21 +997,22 @@ void _FBX_ConvertRoot(FBXNode* root, const FBXSceneInfo& info, const FBXLoadOpti
     }
 }
 
-bool _FBX_BuildScene(Builder& b, const std::vector<Element>& top, const FBXLoadOptions& options) {
+bool _FBXReader_BuildScene(Builder& b, const std::vector<Element>& top,
+                           const FBXLoadOptions& options) {
     FBXScene* scene = b.scene;
-    _FBX_ReadSettings(top, scene->metadata);
+    _FBXReader_ReadSettings(top, scene->metadata);
 
     FBXNode* root = b.New<FBXNode>();
-    if (!root) return _FBX_Fail(b.error, FBX_ERROR_CORRUPT, 0, "out of memory");
+    if (!root) return _FBXReader_Fail(b.error, FBX_ERROR_CORRUPT, 0, "out of memory");
     root->name = "";
     root->is_root = true;
     root->element_id = b.nextId++;
     b.nodes.push_back(root);
-    _FBX_ConvertRoot(root, scene->metadata, options);
+    _FBXReader_ConvertRoot(root, scene->metadata, options);
 
     // Objects by key; the first of a duplicated key wins.
     std::vector<Object> objects;
-    const Element* objectList = _FBX_Top(top, "Objects");
+    const Element* objectList = _FBXReader_Top(top, "Objects");
     if (objectList) objects.reserve(objectList->children.size());
     std::unordered_map<std::string, size_t> byKey;
     static const std::vector<Element> kNone;
@@ -1007,14 +1022,14 @@ bool _FBX_BuildScene(Builder& b, const std::vector<Element>& top, const FBXLoadO
         o.type = e.name;
         o.element = &e;
         std::string cls;
-        if (_FBX_IsNumber(e.values[0])) { // 7.x: id, "Name\0\1Class", subtype
+        if (_FBXReader_IsNumber(e.values[0])) { // 7.x: id, "Name\0\1Class", subtype
             o.key = std::to_string(e.values[0].integer);
-            _FBX_SplitName(_FBX_Text(&e, 1), o.name, cls);
-            o.subtype = _FBX_Text(&e, 2);
+            _FBXReader_SplitName(_FBXReader_Text(&e, 1), o.name, cls);
+            o.subtype = _FBXReader_Text(&e, 2);
         } else { // 6.x: "Class::Name", subtype
-            o.key = _FBX_Key(e.values[0]);
-            _FBX_SplitName(e.values[0].text, o.name, cls);
-            o.subtype = _FBX_Text(&e, 1);
+            o.key = _FBXReader_Key(e.values[0]);
+            _FBXReader_SplitName(e.values[0].text, o.name, cls);
+            o.subtype = _FBXReader_Text(&e, 1);
         }
         if (byKey.count(o.key)) continue;
         byKey[o.key] = objects.size();
@@ -1023,28 +1038,30 @@ bool _FBX_BuildScene(Builder& b, const std::vector<Element>& top, const FBXLoadO
 
     for (Object& o : objects) {
         if (o.type == "Model") {
-            o.node = _FBX_BuildNode(b, o.element, o.name);
-            if (!o.node) return _FBX_Fail(b.error, FBX_ERROR_CORRUPT, 0, "out of memory");
+            o.node = _FBXReader_BuildNode(b, o.element, o.name);
+            if (!o.node) return _FBXReader_Fail(b.error, FBX_ERROR_CORRUPT, 0, "out of memory");
             // 6.x keeps geometry and attributes inside the model itself.
-            bool inline6 = _FBX_Child(o.element, "Properties60") != nullptr;
-            if (inline6 && o.subtype == "Mesh") o.mesh = _FBX_BuildMesh(b, o.element, o.name);
-            if (inline6 && o.subtype == "Light") o.light = _FBX_BuildLight(b, o.element, o.name);
-            if (inline6 && o.subtype == "Camera") o.camera = _FBX_BuildCamera(b, o.name);
-            if (inline6 && _FBX_IsBoneType(o.subtype))
-                o.bone = _FBX_BuildBone(b, o.element, o.name);
+            bool inline6 = _FBXReader_Child(o.element, "Properties60") != nullptr;
+            if (inline6 && o.subtype == "Mesh") o.mesh = _FBXReader_BuildMesh(b, o.element, o.name);
+            if (inline6 && o.subtype == "Light")
+                o.light = _FBXReader_BuildLight(b, o.element, o.name);
+            if (inline6 && o.subtype == "Camera") o.camera = _FBXReader_BuildCamera(b, o.name);
+            if (inline6 && _FBXReader_IsBoneType(o.subtype))
+                o.bone = _FBXReader_BuildBone(b, o.element, o.name);
             o.node->mesh = o.mesh;
             o.node->light = o.light;
             o.node->camera = o.camera;
             o.node->bone = o.bone;
         } else if (o.type == "Geometry" && (o.subtype == "Mesh" || o.subtype.empty())) {
-            o.mesh = _FBX_BuildMesh(b, o.element, o.name);
+            o.mesh = _FBXReader_BuildMesh(b, o.element, o.name);
         } else if (o.type == "NodeAttribute") {
-            if (o.subtype == "Light") o.light = _FBX_BuildLight(b, o.element, o.name);
-            if (o.subtype == "Camera") o.camera = _FBX_BuildCamera(b, o.name);
-            if (_FBX_IsBoneType(o.subtype)) o.bone = _FBX_BuildBone(b, o.element, o.name);
+            if (o.subtype == "Light") o.light = _FBXReader_BuildLight(b, o.element, o.name);
+            if (o.subtype == "Camera") o.camera = _FBXReader_BuildCamera(b, o.name);
+            if (_FBXReader_IsBoneType(o.subtype))
+                o.bone = _FBXReader_BuildBone(b, o.element, o.name);
         } else if (o.type == "Material") {
             o.material = b.New<FBXMaterial>();
-            if (!o.material) return _FBX_Fail(b.error, FBX_ERROR_CORRUPT, 0, "out of memory");
+            if (!o.material) return _FBXReader_Fail(b.error, FBX_ERROR_CORRUPT, 0, "out of memory");
             o.material->name = b.String(o.name);
             o.material->element_id = b.nextId++;
             b.materials.push_back(o.material);
@@ -1053,11 +1070,11 @@ bool _FBX_BuildScene(Builder& b, const std::vector<Element>& top, const FBXLoadO
 
     // Connections: object to object links only.
     std::vector<FBXNode*> rootChildren;
-    const Element* connections = _FBX_Top(top, "Connections");
+    const Element* connections = _FBXReader_Top(top, "Connections");
     for (const Element& c : connections ? connections->children : kNone) {
         if ((c.name != "C" && c.name != "Connect") || c.values.size() < 3) continue;
-        if (_FBX_Text(&c, 0) != "OO") continue;
-        std::string childKey = _FBX_Key(c.values[1]), parentKey = _FBX_Key(c.values[2]);
+        if (_FBXReader_Text(&c, 0) != "OO") continue;
+        std::string childKey = _FBXReader_Key(c.values[1]), parentKey = _FBXReader_Key(c.values[2]);
         auto childAt = byKey.find(childKey);
         if (childAt == byKey.end()) continue;
         Object& child = objects[childAt->second];
@@ -1101,8 +1118,8 @@ bool _FBX_BuildScene(Builder& b, const std::vector<Element>& top, const FBXLoadO
         }
     // Bones of 7.x limb models that came without a node attribute.
     for (Object& o : objects)
-        if (o.node && !o.node->bone && _FBX_IsBoneType(o.subtype))
-            o.node->bone = _FBX_BuildBone(b, nullptr, o.name);
+        if (o.node && !o.node->bone && _FBXReader_IsBoneType(o.subtype))
+            o.node->bone = _FBXReader_BuildBone(b, nullptr, o.name);
     for (Object& o : objects)
         if (o.node) {
             o.node->children = b.List(o.children);
@@ -1115,8 +1132,8 @@ bool _FBX_BuildScene(Builder& b, const std::vector<Element>& top, const FBXLoadO
         int depth = 0;
         for (FBXNode* up = node->parent; up; up = up->parent)
             if (++depth > FBX_MAX_NODE_DEPTH)
-                return _FBX_Fail(b.error, FBX_ERROR_TOO_DEEP, 0,
-                                 "node hierarchy deeper than %d levels", FBX_MAX_NODE_DEPTH);
+                return _FBXReader_Fail(b.error, FBX_ERROR_TOO_DEEP, 0,
+                                       "node hierarchy deeper than %d levels", FBX_MAX_NODE_DEPTH);
     }
 
     scene->root_node = root;
@@ -1146,36 +1163,38 @@ FBXScene* FBXReader_LoadMemory(const void* data, size_t size, const FBXLoadOptio
     bool binary =
         size >= sizeof kBinaryMagic && memcmp(bytes, kBinaryMagic, sizeof kBinaryMagic) == 0;
     if (binary) {
-        if (!_FBX_ParseBinary(bytes, size, info.version, top, error)) return nullptr;
+        if (!_FBXReader_ParseBinary(bytes, size, info.version, top, error)) return nullptr;
     } else {
         size_t probe = size < 4096 ? size : 4096;
         if (size == 0 || memchr(bytes, 0, probe)) {
-            _FBX_Fail(error, FBX_ERROR_NOT_FBX, 0, "neither the binary FBX signature nor FBX text");
+            _FBXReader_Fail(error, FBX_ERROR_NOT_FBX, 0,
+                            "neither the binary FBX signature nor FBX text");
             return nullptr;
         }
         TextReader t = {(const char*)bytes, (const char*)bytes + size, 1, error};
-        if (!_FBX_ParseTextElements(t, 0, top, true)) {
-            if (error->type == FBX_ERROR_CORRUPT && !_FBX_Top(top, "FBXHeaderExtension"))
+        if (!_FBXReader_ParseTextElements(t, 0, top, true)) {
+            if (error->type == FBX_ERROR_CORRUPT && !_FBXReader_Top(top, "FBXHeaderExtension"))
                 error->type = FBX_ERROR_NOT_FBX;
             return nullptr;
         }
         info.ascii = true;
-        info.version = (uint32_t)_FBX_Integer(
-            _FBX_Child(_FBX_Top(top, "FBXHeaderExtension"), "FBXVersion"), 0, 0);
+        info.version = (uint32_t)_FBXReader_Integer(
+            _FBXReader_Child(_FBXReader_Top(top, "FBXHeaderExtension"), "FBXVersion"), 0, 0);
         if (info.version == 0) {
-            _FBX_Fail(error, FBX_ERROR_NOT_FBX, 1, "text without an FBXHeaderExtension version");
+            _FBXReader_Fail(error, FBX_ERROR_NOT_FBX, 1,
+                            "text without an FBXHeaderExtension version");
             return nullptr;
         }
         if (info.version < 6000 || info.version >= 8000) {
-            _FBX_Fail(error, FBX_ERROR_UNSUPPORTED, 1, "ASCII FBX version %u not supported",
-                      info.version);
+            _FBXReader_Fail(error, FBX_ERROR_UNSUPPORTED, 1, "ASCII FBX version %u not supported",
+                            info.version);
             return nullptr;
         }
     }
 
     FBXScene* scene = (FBXScene*)calloc(1, sizeof(FBXScene));
     if (!scene) {
-        _FBX_Fail(error, FBX_ERROR_CORRUPT, 0, "out of memory");
+        _FBXReader_Fail(error, FBX_ERROR_CORRUPT, 0, "out of memory");
         return nullptr;
     }
     scene->storage = new FBXStorage;
@@ -1183,7 +1202,7 @@ FBXScene* FBXReader_LoadMemory(const void* data, size_t size, const FBXLoadOptio
     Builder builder = {};
     builder.scene = scene;
     builder.error = error;
-    if (!_FBX_BuildScene(builder, top, *options)) {
+    if (!_FBXReader_BuildScene(builder, top, *options)) {
         FBXReader_Free(scene);
         return nullptr;
     }
@@ -1196,7 +1215,8 @@ FBXScene* FBXReader_LoadFile(const char* path, const FBXLoadOptions* options, FB
     *error = FBXError{};
     FILE* file = path ? fopen(path, "rb") : nullptr;
     if (!file) {
-        _FBX_Fail(error, FBX_ERROR_FILE_NOT_FOUND, 0, "cannot open '%s'", path ? path : "(null)");
+        _FBXReader_Fail(error, FBX_ERROR_FILE_NOT_FOUND, 0, "cannot open '%s'",
+                        path ? path : "(null)");
         return nullptr;
     }
     std::vector<uint8_t> data;
@@ -1207,7 +1227,7 @@ FBXScene* FBXReader_LoadFile(const char* path, const FBXLoadOptions* options, FB
     bool failed = ferror(file) != 0;
     fclose(file);
     if (failed) {
-        _FBX_Fail(error, FBX_ERROR_FILE_NOT_FOUND, data.size(), "cannot read '%s'", path);
+        _FBXReader_Fail(error, FBX_ERROR_FILE_NOT_FOUND, data.size(), "cannot read '%s'", path);
         return nullptr;
     }
     return FBXReader_LoadMemory(data.data(), data.size(), options, error);
