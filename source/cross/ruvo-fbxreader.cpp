@@ -314,10 +314,10 @@ bool _FBXReader_ParseBinary(const uint8_t* data, size_t size, uint32_t& version,
                                "binary FBX version %u not supported", version);
     BinaryReader r = {data, size, version >= 7500, 0, error};
     size_t pos = kBinaryHeaderSize;
-    size_t headerSize = r.wide ? 25 : 13;
     // Top-level records run to a null record; whatever follows it (the
-    // footer) is not needed. Files cut right after a record are accepted.
-    while (pos < size && size - pos >= headerSize) {
+    // footer) is not needed. Files cut right after a record are accepted,
+    // files cut inside a record header are not.
+    while (pos < size) {
         Element element;
         bool isNull = false;
         if (!_FBXReader_ReadBinaryRecord(r, pos, size, 0, element, isNull)) return false;
