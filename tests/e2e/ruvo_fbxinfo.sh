@@ -31,7 +31,7 @@ fi
 grep -q $'^\t\tMesh Cone (' "$work/out.txt" || fail "importer log of the nested mesh"
 grep -q '^- "" position (0.000, 0.000, 0.000) rotation (-90.00, 0.00, -0.00)$' "$work/out.txt" ||
     fail "root turned to Y-up"
-grep -q '^    mesh "Cone": 42 vertex slots, 42 indices, 14 triangles, normals, uvs$' \
+grep -q '^      mesh "Cone": 42 vertex slots, 42 indices, 14 triangles, normals, uvs$' \
     "$work/out.txt" || fail "mesh line"
 grep -qx 'nodes 5, meshes 2, triangles 26, materials 1, lights 1' "$work/out.txt" ||
     fail "totals: $(tail -1 "$work/out.txt")"
