@@ -1093,8 +1093,17 @@ bool _FBXReader_BuildScene(Builder& b, const std::vector<Element>& top,
         if (!p) continue;
         if (child.node) {
             if (child.node->parent) continue;
-            bool cycle = false; // a parent inside the child's own subtree
-            for (FBXNode* up = p; up; up = up->parent) cycle |= up == child.node;
+            // A parent inside the child's own subtree would close a loop. The
+            // walk up is bounded: a longer chain breaks the depth limit anyway.
+            bool cycle = false;
+            int steps = 0;
+            for (FBXNode* up = p; up && !cycle; up = up->parent) {
+                cycle = up == child.node;
+                if (++steps > FBX_MAX_NODE_DEPTH)
+                    return _FBXReader_Fail(b.error, FBX_ERROR_TOO_DEEP, 0,
+                                           "node hierarchy deeper than %d levels",
+                                           FBX_MAX_NODE_DEPTH);
+            }
             if (cycle) continue;
             child.node->parent = p;
             parent.children.push_back(child.node);
