@@ -422,3 +422,25 @@ TEST(FBXSamples, TwinFilesGiveTheSameScene) {
         EXPECT_EQ(Dump(a), Dump(b)) << twin[0] << " and " << twin[1];
     }
 }
+
+TEST(FBX, MeshesBeyond65536SlotsWrapTheirVertexNumbers) {
+    // 22000 separate triangles need 66000 slots; vertex numbers are 16-bit.
+    std::vector<double> vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    std::vector<int32_t> corners;
+    for (int t = 0; t < 22000; ++t) corners.insert(corners.end(), {0, 1, ~2});
+    std::vector<Element> top = {
+        Header(7400),
+        E("Objects", {}, {Model(1, "Big", "Mesh"), Geometry(2, "Big", vertices, corners)}),
+        E("Connections", {}, {C(1, 0), C(2, 1)})};
+    AssertCapture asserts;
+    LogCapture log;
+    Scene* scene = FBX_Load(WriteTemp("big.fbx", WriteBinary(top, 7400, true)).c_str());
+    ASSERT_NE(scene, nullptr);
+    Mesh* mesh = Scene_GetNode(scene, "Big")->mesh;
+    EXPECT_EQ(mesh->vertexCount, 66000u);
+    EXPECT_EQ(mesh->indexCount, 66000);
+    EXPECT_EQ(mesh->indices[65535], 65535);
+    EXPECT_EQ(mesh->indices[65536], 0);
+    EXPECT_EQ(mesh->indices[65999], 65999 - 65536);
+    EXPECT_EQ(mesh->positions[3 * 65999 + 1], 1.0f); // the slot itself is written in full
+}
