@@ -444,3 +444,31 @@ TEST(FBX, MeshesBeyond65536SlotsWrapTheirVertexNumbers) {
     EXPECT_EQ(mesh->indices[65999], 65999 - 65536);
     EXPECT_EQ(mesh->positions[3 * 65999 + 1], 1.0f); // the slot itself is written in full
 }
+
+TEST(FBXSamplesGL, SuzanneDrawsSolidAndAsWireframe) {
+    REQUIRE_GL();
+    std::string path = SamplePath("blender_suzanne_multimaterial_7400_binary.fbx");
+    if (path.empty()) GTEST_SKIP() << "the shared fbx-samples folder is absent";
+    AssertCapture asserts;
+    LogCapture log;
+    Scene* scene = FBX_Load(path.c_str());
+    ASSERT_NE(scene, nullptr);
+    Scene_SetAllMaterialTextures(scene, Image_GenerateCheckerBoard());
+    std::vector<uint8_t> solid = Render(scene);
+    TestGL_WritePNG(TestPath_Binary("fbx_suzanne.png"), solid, 640, 480);
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3f(0, 1, 0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(0, 0, 3.5, 0, 0, 0, 0, 1, 0);
+    Node* monkey = Child(scene->rootNode, 0);
+    ASSERT_NE(monkey, nullptr);
+    ASSERT_NE(monkey->mesh, nullptr);
+    Mesh_DrawLines(monkey->mesh);
+    std::vector<uint8_t> lines = TestGL_ReadPixels(0, 0, 640, 480);
+    TestGL_WritePNG(TestPath_Binary("fbx_suzanne_lines.png"), lines, 640, 480);
+    int green = 0;
+    for (size_t i = 0; i < lines.size(); i += 4) green += lines[i + 1] > 128 && lines[i] < 64;
+    EXPECT_GT(green, 5000);
+}
