@@ -8,13 +8,7 @@
 
 static const char* const kPath = "source/cross/ruvo-fbx";
 
-// A check reported at a fixed line number, so that the report names the
-// same place whatever is edited around it.
-#define FBX_CHECK(condition, line, message)                                                        \
-    do {                                                                                           \
-        static bool ignoreThis = false;                                                            \
-        if (!(condition) && !ignoreThis) AssertFunctionPrint(kPath, line, &ignoreThis, message);   \
-    } while (0)
+#define FBX_CHECK(condition, line, message) RUVO_ASSERT_AT(condition, kPath, line, message)
 
 static const char* const kLightTypeNames[5] = {"point", "directional", "spot", "area",
                                                "volumetric"};
