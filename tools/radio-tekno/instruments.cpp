@@ -48,7 +48,7 @@ void Kick_Render(Stereo& out, size_t at, float velocity, float seconds) {
         // Pitch falls from a punchy attack to a 47 Hz body.
         float hz = 47.0f + 170.0f * std::exp(-t / 0.028f) + 500.0f * std::exp(-t / 0.0025f);
         phase += hz / kSampleRate;
-        float body = std::sin(2.0f * kPi * phase) * std::exp(-t / (seconds * 0.55f));
+        float body = std::sin(2.0f * kPi * phase) * std::exp(-t / (seconds * 0.4f));
         body = std::tanh(1.8f * body) / std::tanh(1.8f);
         click.Process(noise.Next());
         float transient = click.high * std::exp(-t / 0.0018f) * 0.45f;
@@ -248,7 +248,7 @@ void Bass_Render(Stereo& out, size_t at, size_t frames, float note, float veloci
         subPhase += hz / kSampleRate;
         float sub = std::sin(2.0f * kPi * subPhase);
         float env = std::exp(-t / 0.16f);
-        float v = std::tanh(1.5f * (lp.low * 0.55f + sub * 0.6f) * env) * velocity *
+        float v = std::tanh(1.5f * (lp.low * 0.7f + sub * 0.3f) * env) * velocity *
                   _Edge(i, frames, 0.002f, 0.008f);
         out.Add(at + i, v, v);
     }

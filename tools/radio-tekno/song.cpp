@@ -134,10 +134,10 @@ struct Harmony {
     Chord chord;
 };
 const Harmony kAm7 = {33, {{57, 60, 64, 67}}};
-const Harmony kFmaj7 = {29, {{53, 57, 60, 64}}};
-const Harmony kG = {31, {{55, 59, 62, 67}}};
+const Harmony kFmaj7 = {41, {{53, 57, 60, 64}}};
+const Harmony kG = {43, {{55, 59, 62, 67}}};
 const Harmony kDm9 = {38, {{53, 57, 60, 64}}};
-const Harmony kEm7 = {28, {{55, 59, 62, 64}}};
+const Harmony kEm7 = {40, {{55, 59, 62, 64}}};
 
 // Chord of each bar, bar number modulo 4.
 const Harmony* const kProgressions[3][4] = {
