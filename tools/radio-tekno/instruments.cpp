@@ -345,7 +345,7 @@ void Acid_Render(Stereo& out, size_t at, size_t frames, float note, bool accent,
         if (i % 8 == 0) lp.Set(base + sweep * std::exp(-t / decay), accent ? 7.0f : 5.0f);
         lp.Process(saw.Next(hz));
         float v =
-            std::tanh(2.2f * lp.low) * (accent ? 0.17f : 0.12f) * _Edge(i, frames, 0.002f, 0.006f);
+            std::tanh(2.2f * lp.low) * (accent ? 0.38f : 0.27f) * _Edge(i, frames, 0.002f, 0.006f);
         out.AddPanned(at + i, v, pan);
     }
 }

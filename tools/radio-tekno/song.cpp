@@ -262,7 +262,7 @@ void _RenderClaps(Stereo& bus) {
     for (int row = 0; row < kShowEndRow; ++row) {
         if (!(_LayersAt(row) & kClap)) continue;
         float v = _Velocity(kClapPattern[row % kRowsPerBar]);
-        if (v > 0.0f) Clap_Render(bus, _Frame(row), 0.75f * v, _Seed(6, row));
+        if (v > 0.0f) Clap_Render(bus, _Frame(row), 1.2f * v, _Seed(6, row));
     }
     // Rolls: eighths, then sixteenths, then thirty-seconds, rising in level
     // and pitch into the cut.
@@ -286,7 +286,7 @@ void _RenderBass(Stereo& bus) {
         if (step == '.') continue;
         float note = _HarmonyAt(row).bassRoot + (step == 'o' ? 12.0f : 0.0f);
         float v = step == 'X' ? 1.0f : 0.8f;
-        Bass_Render(bus, _Frame(row), kFramesPerRow - 200, note, 0.8f * v,
+        Bass_Render(bus, _Frame(row), kFramesPerRow - 200, note, v,
                     0.15f + 0.7f * _Brightness(row));
     }
 }
@@ -296,7 +296,7 @@ void _RenderStabs(Stereo& bus) {
         if (!(_LayersAt(row) & kStab)) continue;
         float v = _Velocity(kStabPattern[row % kRowsPerBar]);
         if (v > 0.0f)
-            Stab_Render(bus, _Frame(row), _HarmonyAt(row).chord, 0.7f * v, _Brightness(row), 0.32f);
+            Stab_Render(bus, _Frame(row), _HarmonyAt(row).chord, 1.0f * v, _Brightness(row), 0.32f);
     }
     // The last chord of the show rings out over the ending.
     Stab_Render(bus, _Frame(kShowEndRow), kAm7.chord, 0.7f, 0.9f, 2.5f);
@@ -366,7 +366,7 @@ const float kCeilingDb = -3.0f;
 const Route kRoutes[] = {
     {_RenderKick, 1.0f, 0.0f, 0.0f, 0.0f},     {_RenderPercussion, 1.0f, 0.25f, 0.08f, 0.0f},
     {_RenderClaps, 1.0f, 0.0f, 0.35f, 0.0f},   {_RenderBass, 1.0f, 0.8f, 0.0f, 0.0f},
-    {_RenderStabs, 0.8f, 0.55f, 0.35f, 0.45f}, {_RenderAcid, 0.8f, 0.5f, 0.15f, 0.25f},
+    {_RenderStabs, 1.4f, 0.55f, 0.35f, 0.45f}, {_RenderAcid, 0.8f, 0.5f, 0.15f, 0.25f},
     {_RenderPad, 0.8f, 0.6f, 0.5f, 0.0f},      {_RenderEffects, 1.0f, 0.0f, 0.3f, 0.0f},
 };
 
