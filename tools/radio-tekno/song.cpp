@@ -42,23 +42,27 @@ const char* const kBassRolling = ".xXx.xXx.xXx.xXx";
 const char* const kBassOctaves = ".xXo.xXx.xXo.oXx";
 
 // The scene cuts of the show fall at rows 128, 216, 446, 528, 608, 680, 790,
-// 909, 960 and 1048; each starts a section here. 320 only adds the ride.
+// 909, 960 and 1048; each starts a section here. 320 (the ride) and 848
+// (hats under the breakdown) add a layer between cuts.
+// clang-format off
 const Section kSections[] = {
-    //   row  name          layers                         bass          prog  brightness
-    {0, "intro", kKick | kHats | kPerc, nullptr, 0, 0.2f, 0.3f},
-    {64, "intro bass", kKick | kHats | kPerc | kBass, kBassOffbeat, 0, 0.05f, 0.35f},
-    {128, "drop", kGroove, kBassOffbeat, 0, 0.45f, 0.55f},
-    {216, "stabs", kGroove | kStab, kBassRolling, 0, 0.1f, 0.6f},
-    {320, "ride", kGroove | kStab | kRide, kBassRolling, 1, 0.45f, 0.75f},
-    {446, "break", kBass | kHats | kPerc | kStab, kBassRolling, 1, 0.65f, 0.2f},
-    {528, "drop 2", kGroove | kRide | kStab, kBassRolling, 1, 0.55f, 0.9f},
-    {608, "acid", kGroove | kRide | kAcid, kBassRolling, 0, 0.15f, 0.8f},
-    {680, "peak", kGroove | kRide | kStab | kAcid, kBassOctaves, 1, 0.7f, 1.0f},
-    {790, "breakdown", kPad | kStab, nullptr, 2, 0.1f, 0.85f},
-    {909, "drop 3", kGroove | kRide | kStab | kAcid, kBassRolling, 2, 0.8f, 1.0f},
-    {960, "finale", kGroove | kRide | kStab | kPad, kBassOctaves, 2, 1.0f, 0.75f},
-    {kShowEndRow, "ending", 0, nullptr, 2, 0.8f, 0.8f},
+    // row  name                layers                                bass          prog  brightness
+    {    0, "intro",            kKick | kHats | kPerc,                nullptr,      0,    0.2f,  0.3f},
+    {   64, "intro bass",       kKick | kHats | kPerc | kBass,        kBassOffbeat, 0,    0.05f, 0.35f},
+    {  128, "drop",             kGroove,                              kBassOffbeat, 0,    0.45f, 0.55f},
+    {  216, "stabs",            kGroove | kStab,                      kBassRolling, 0,    0.1f,  0.6f},
+    {  320, "ride",             kGroove | kStab | kRide,              kBassRolling, 1,    0.45f, 0.75f},
+    {  446, "break",            kBass | kHats | kPerc | kStab,        kBassRolling, 1,    0.65f, 0.2f},
+    {  528, "drop 2",           kGroove | kRide | kStab,              kBassRolling, 1,    0.55f, 0.9f},
+    {  608, "acid",             kGroove | kRide | kAcid,              kBassRolling, 0,    0.15f, 0.8f},
+    {  680, "peak",             kGroove | kRide | kStab | kAcid,      kBassOctaves, 1,    0.7f,  1.0f},
+    {  790, "breakdown",        kPad | kStab,                         nullptr,      2,    0.1f,  0.5f},
+    {  848, "breakdown hats",   kPad | kStab | kHats,                 nullptr,      2,    0.5f,  0.9f},
+    {  909, "drop 3",           kGroove | kRide | kStab | kAcid,      kBassRolling, 2,    0.8f,  1.0f},
+    {  960, "finale",           kGroove | kRide | kStab | kPad,       kBassOctaves, 2,    1.0f,  0.75f},
+    { kShowEndRow, "ending",    0,                                    nullptr,      2,    0.8f,  0.8f},
 };
+// clang-format on
 
 enum MarkKind { kCrash, kImpact, kRiser, kDownlifter, kSnareRoll, kTomFill, kDrumStop, kFinalHit };
 
@@ -68,56 +72,40 @@ struct Mark {
     int rows; // length of risers, rolls, fills and stops; they end at row + rows
 };
 
+// clang-format off
 const Mark kMarks[] = {
     // into the first drop
-    {96, kRiser, 32},
-    {112, kSnareRoll, 16},
-    {124, kDrumStop, 4},
-    {128, kCrash, 0},
-    {128, kImpact, 0},
+    {  96, kRiser,      32}, { 112, kSnareRoll, 16}, { 124, kDrumStop,   4},
+    { 128, kCrash,       0}, { 128, kImpact,     0},
     // the stabs come in
-    {200, kRiser, 16},
-    {208, kTomFill, 8},
-    {216, kCrash, 0},
+    { 200, kRiser,      16}, { 208, kTomFill,    8}, { 216, kCrash,      0},
     // the break and the second drop
-    {446, kCrash, 0},
-    {446, kDownlifter, 32},
-    {480, kRiser, 48},
-    {512, kSnareRoll, 16},
-    {524, kDrumStop, 4},
-    {528, kCrash, 0},
-    {528, kImpact, 0},
+    { 446, kCrash,       0}, { 446, kDownlifter, 32},
+    { 480, kRiser,      48}, { 512, kSnareRoll, 16}, { 524, kDrumStop,   4},
+    { 528, kCrash,       0}, { 528, kImpact,     0},
     // the acid line
-    {600, kTomFill, 8},
-    {608, kCrash, 0},
+    { 600, kTomFill,     8}, { 608, kCrash,      0},
     // the peak
-    {664, kRiser, 16},
-    {672, kSnareRoll, 8},
-    {680, kCrash, 0},
+    { 664, kRiser,      16}, { 672, kSnareRoll,  8}, { 680, kCrash,      0},
     // the breakdown and the third drop
-    {790, kCrash, 0},
-    {790, kImpact, 0},
-    {790, kDownlifter, 48},
-    {860, kRiser, 49},
-    {893, kSnareRoll, 16},
-    {909, kCrash, 0},
-    {909, kImpact, 0},
+    { 790, kCrash,       0}, { 790, kImpact,     0}, { 790, kDownlifter, 48},
+    { 860, kRiser,      49}, { 893, kSnareRoll, 16},
+    { 909, kCrash,       0}, { 909, kImpact,     0},
     // the finale
-    {944, kRiser, 16},
-    {952, kSnareRoll, 8},
-    {960, kCrash, 0},
+    { 944, kRiser,      16}, { 952, kSnareRoll,  8}, { 960, kCrash,      0},
     // the final hit
-    {1016, kRiser, 32},
-    {1032, kSnareRoll, 16},
-    {1044, kDrumStop, 4},
+    {1016, kRiser,      32}, {1032, kSnareRoll, 16}, {1044, kDrumStop,   4},
     {kShowEndRow, kFinalHit, 0},
 };
+// clang-format on
 
 // Drum patterns: X accent, x normal, o ghost; perc: r rim, t conga.
 const char* const kKickPattern = "X...X...X...X...";
 const char* const kHatPattern = "xoXoxoXoxoXoxoXo";
 const char* const kOpenHatPattern = "..X...X...X...X.";
 const char* const kClapPattern = "....X.......X...";
+// The last bar of every eight-bar phrase pushes into the next one.
+const char* const kClapPhraseEnd = "....X.......X.oX";
 const char* const kPercPattern = "..r..t.r..r.t..r";
 const char* const kRidePattern = "o.x.o.x.o.x.o.x.";
 const char* const kStabPattern = "..X..x....X..x..";
@@ -261,7 +249,8 @@ void _RenderPercussion(Stereo& bus) {
 void _RenderClaps(Stereo& bus) {
     for (int row = 0; row < kShowEndRow; ++row) {
         if (!(_LayersAt(row) & kClap)) continue;
-        float v = _Velocity(kClapPattern[row % kRowsPerBar]);
+        const char* pattern = (row / kRowsPerBar) % 8 == 7 ? kClapPhraseEnd : kClapPattern;
+        float v = _Velocity(pattern[row % kRowsPerBar]);
         if (v > 0.0f) Clap_Render(bus, _Frame(row), 1.2f * v, _Seed(6, row));
     }
     // Rolls: eighths, then sixteenths, then thirty-seconds, rising in level
@@ -363,12 +352,19 @@ struct Route {
 const float kMasterGain = 0.6f;
 const float kCeilingDb = -3.0f;
 
+// clang-format off
 const Route kRoutes[] = {
-    {_RenderKick, 1.0f, 0.0f, 0.0f, 0.0f},     {_RenderPercussion, 1.0f, 0.25f, 0.08f, 0.0f},
-    {_RenderClaps, 1.0f, 0.0f, 0.35f, 0.0f},   {_RenderBass, 1.0f, 0.8f, 0.0f, 0.0f},
-    {_RenderStabs, 1.4f, 0.55f, 0.35f, 0.45f}, {_RenderAcid, 0.8f, 0.5f, 0.15f, 0.25f},
-    {_RenderPad, 0.8f, 0.6f, 0.5f, 0.0f},      {_RenderEffects, 1.0f, 0.0f, 0.3f, 0.0f},
+    // layer              level  duck   reverb delay
+    {_RenderKick,         1.0f,  0.0f,  0.0f,  0.0f},
+    {_RenderPercussion,   1.0f,  0.25f, 0.08f, 0.0f},
+    {_RenderClaps,        1.0f,  0.0f,  0.35f, 0.0f},
+    {_RenderBass,         1.0f,  0.8f,  0.0f,  0.0f},
+    {_RenderStabs,        1.4f,  0.55f, 0.35f, 0.45f},
+    {_RenderAcid,         0.8f,  0.5f,  0.15f, 0.25f},
+    {_RenderPad,          0.8f,  0.6f,  0.5f,  0.0f},
+    {_RenderEffects,      1.0f,  0.0f,  0.3f,  0.0f},
 };
+// clang-format on
 
 } // namespace
 
