@@ -116,7 +116,8 @@ const int kAcidNotes[32] = {0, 0, 12, 0, 3, 0, 0, 10, 0, 12, 0,  7, 0, 3, 15, 0,
                             0, 0, 12, 0, 5, 0, 3, 0,  0, 12, 10, 0, 7, 0, 12, 3};
 const char* const kAcidGates = "x.xXx.xx.xXx.xxXx.xXx.x.xXx.xxX.";
 
-// A chord and the bass note under it.
+// A chord and the bass note under it, as MIDI notes, in A minor. The bass
+// roots stay at 55 Hz (A1) or above so they never sit on the kick's 47 Hz body.
 struct Harmony {
     float bassRoot;
     Chord chord;
@@ -124,7 +125,7 @@ struct Harmony {
 const Harmony kAm7 = {33, {{57, 60, 64, 67}}};
 const Harmony kFmaj7 = {41, {{53, 57, 60, 64}}};
 const Harmony kG = {43, {{55, 59, 62, 67}}};
-const Harmony kDm9 = {38, {{53, 57, 60, 64}}};
+const Harmony kDm9 = {38, {{50, 53, 57, 64}}};
 const Harmony kEm7 = {40, {{55, 59, 62, 64}}};
 
 // Chord of each bar, bar number modulo 4.
@@ -144,8 +145,9 @@ int _SectionAt(int row) {
 
 // Filter opening at a row: the section's sweep plus a slow eight-bar wobble.
 float _Brightness(int row) {
-    const Section& s = kSections[_SectionAt(row)];
-    int end = _SectionAt(row) + 1 < kSectionCount ? kSections[_SectionAt(row) + 1].row : kEndRow;
+    int index = _SectionAt(row);
+    const Section& s = kSections[index];
+    int end = index + 1 < kSectionCount ? kSections[index + 1].row : kEndRow;
     float x = (float)(row - s.row) / (float)(end - s.row);
     float b = s.brightnessFrom + (s.brightnessTo - s.brightnessFrom) * x;
     b += 0.08f * std::sin(2.0f * kPi * row / 128.0f);
