@@ -80,9 +80,9 @@ std::vector<float> _Envelope(const std::vector<float>& signal) {
 // Kick onsets in seconds. Kicks are found in the low band (the mono mix under
 // 150 Hz, its envelope held over 10 blocks so one cycle of the body fills it):
 // the loudest events there, each the peak of its own 300 blocks. The body
-// peaks some 40 ms after the hit, so the onset is then timed on the whole
-// band: the first block in the 80 before the low-band peak that reaches half
-// of that stretch's maximum.
+// peaks some 40 ms after the hit, so the hit is then timed in two steps: the
+// steepest low-band rise before the peak, then the sharp rise of the whole
+// band in the 40 blocks before that.
 std::vector<double> _KickOnsets(const DecodedMusic& music) {
     std::vector<float> mono(music.left.size()), low(music.left.size());
     const double coef = 1.0 - std::exp(-2.0 * M_PI * 150.0 / music.rate);

@@ -287,7 +287,7 @@ void _RenderStabs(Stereo& bus) {
         if (!(_LayersAt(row) & kStab)) continue;
         float v = _Velocity(kStabPattern[row % kRowsPerBar]);
         if (v > 0.0f)
-            Stab_Render(bus, _Frame(row), _HarmonyAt(row).chord, 1.0f * v, _Brightness(row), 0.32f);
+            Stab_Render(bus, _Frame(row), _HarmonyAt(row).chord, v, _Brightness(row), 0.32f);
     }
     // The last chord of the show rings out over the ending.
     Stab_Render(bus, _Frame(kShowEndRow), kAm7.chord, 0.7f, 0.9f, 2.5f);
@@ -348,9 +348,9 @@ struct Route {
     float delaySend;
 };
 
-// The master level leaves the kick about 3 dB under full scale, so the
-// limiter only catches where hits pile up. The ceiling keeps 3 dB of headroom:
-// lossy encoding adds overshoot around sharp transients.
+// The master level brings the kick's peaks to about the ceiling, so the
+// limiter mostly trims where hits pile up. The ceiling keeps 3 dB of headroom:
+// lossy encoding adds about a decibel of overshoot around sharp transients.
 const float kMasterGain = 0.6f;
 const float kCeilingDb = -3.0f;
 
