@@ -117,14 +117,16 @@ void Ride_Render(Stereo& out, size_t at, float velocity, uint32_t seed) {
     Metal metal;
     Svf band, hp;
     band.Set(5200.0f, 3.0f);
-    hp.Set(3500.0f, 0.7f);
+    hp.Set(5000.0f, 0.7f);
     for (size_t i = 0; i < frames; ++i) {
         float t = (float)i / kSampleRate;
-        float source = metal.Next(2.3f) * 0.8f + noise.Next() * 0.25f;
-        band.Process(source);
-        hp.Process(source);
-        float v = (band.band * 0.8f * std::exp(-t / 0.05f) + hp.high * 0.3f * std::exp(-t / 0.3f)) *
-                  velocity * _Edge(i, frames, 0.0002f, 0.1f);
+        // A short metallic ping over a longer wash of noise; the wash carries
+        // no fixed partials, so repeated hits do not build a standing tone.
+        band.Process(metal.Next(2.3f));
+        hp.Process(noise.Next() + band.band * 0.3f);
+        float v =
+            (band.band * 0.6f * std::exp(-t / 0.03f) + hp.high * 0.25f * std::exp(-t / 0.25f)) *
+            velocity * _Edge(i, frames, 0.0002f, 0.1f);
         out.AddPanned(at + i, v, 0.3f);
     }
 }
