@@ -115,6 +115,16 @@ struct Saw {
     }
 };
 
+// Sine oscillator whose pitch may change every sample (kick and tom sweeps).
+struct Sine {
+    float phase = 0.0f;
+    float Next(float hz) {
+        phase += hz / kSampleRate;
+        if (phase >= 1.0f) phase -= 1.0f;
+        return std::sin(2.0f * kPi * phase);
+    }
+};
+
 inline float MidiToHz(float note) {
     return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f);
 }

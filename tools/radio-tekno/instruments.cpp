@@ -42,13 +42,12 @@ void Kick_Render(Stereo& out, size_t at, float velocity, float seconds) {
     Noise noise(0x4B1C4u);
     Svf click;
     click.Set(3000.0f, 0.8f);
-    float phase = 0.0f;
+    Sine sine;
     for (size_t i = 0; i < frames; ++i) {
         float t = (float)i / kSampleRate;
         // Pitch falls from a punchy attack to a 47 Hz body.
         float hz = 47.0f + 170.0f * std::exp(-t / 0.028f) + 500.0f * std::exp(-t / 0.0025f);
-        phase += hz / kSampleRate;
-        float body = std::sin(2.0f * kPi * phase) * std::exp(-t / (seconds * 0.4f));
+        float body = sine.Next(hz) * std::exp(-t / (seconds * 0.4f));
         body = std::tanh(1.8f * body) / std::tanh(1.8f);
         click.Process(noise.Next());
         float transient = click.high * std::exp(-t / 0.0018f) * 0.45f;
@@ -80,11 +79,11 @@ void Snare_Render(Stereo& out, size_t at, float velocity, float pitch, uint32_t 
     Noise noise(seed);
     Svf hp;
     hp.Set(1800.0f * pitch, 0.7f);
-    float phase = 0.0f;
+    Sine sine;
     for (size_t i = 0; i < frames; ++i) {
         float t = (float)i / kSampleRate;
-        phase += 190.0f * pitch * (1.0f + 0.5f * std::exp(-t / 0.01f)) / kSampleRate;
-        float tone = std::sin(2.0f * kPi * phase) * std::exp(-t / 0.04f);
+        float tone =
+            sine.Next(190.0f * pitch * (1.0f + 0.5f * std::exp(-t / 0.01f))) * std::exp(-t / 0.04f);
         hp.Process(noise.Next());
         float snap = hp.high * std::exp(-t / 0.06f);
         float v = (tone * 0.25f + snap * 0.4f) * velocity * _Edge(i, frames, 0.0002f, 0.03f);
@@ -154,12 +153,12 @@ void Perc_Render(Stereo& out, size_t at, float velocity, bool rim, float pan, ui
     Noise noise(seed);
     Svf band;
     band.Set(rim ? 2400.0f : 900.0f, 2.0f);
-    float phase = 0.0f;
+    Sine sine;
     float baseHz = rim ? 1650.0f : 310.0f;
     for (size_t i = 0; i < frames; ++i) {
         float t = (float)i / kSampleRate;
-        phase += baseHz * (1.0f + 0.35f * std::exp(-t / 0.006f)) / kSampleRate;
-        float tone = std::sin(2.0f * kPi * phase) * std::exp(-t / (rim ? 0.012f : 0.06f));
+        float tone = sine.Next(baseHz * (1.0f + 0.35f * std::exp(-t / 0.006f))) *
+                     std::exp(-t / (rim ? 0.012f : 0.06f));
         band.Process(noise.Next());
         float v = (tone * 0.8f + band.band * 0.5f * std::exp(-t / 0.006f)) * velocity *
                   _Edge(i, frames, 0.0002f, 0.01f);
@@ -169,12 +168,11 @@ void Perc_Render(Stereo& out, size_t at, float velocity, bool rim, float pan, ui
 
 void Tom_Render(Stereo& out, size_t at, float velocity, float hz, float pan) {
     size_t frames = _Frames(0.35f);
-    float phase = 0.0f;
+    Sine sine;
     for (size_t i = 0; i < frames; ++i) {
         float t = (float)i / kSampleRate;
-        phase += hz * (1.0f + 0.6f * std::exp(-t / 0.03f)) / kSampleRate;
-        float v = std::sin(2.0f * kPi * phase) * std::exp(-t / 0.12f) * velocity *
-                  _Edge(i, frames, 0.0003f, 0.05f);
+        float v = sine.Next(hz * (1.0f + 0.6f * std::exp(-t / 0.03f))) * std::exp(-t / 0.12f) *
+                  velocity * _Edge(i, frames, 0.0003f, 0.05f);
         out.AddPanned(at + i, v, pan);
     }
 }
@@ -184,11 +182,10 @@ void Impact_Render(Stereo& out, size_t at, float velocity, uint32_t seed) {
     Noise noise(seed);
     Svf lp;
     lp.Set(1400.0f, 0.8f);
-    float phase = 0.0f;
+    Sine sine;
     for (size_t i = 0; i < frames; ++i) {
         float t = (float)i / kSampleRate;
-        phase += (34.0f + 70.0f * std::exp(-t / 0.12f)) / kSampleRate;
-        float boom = std::sin(2.0f * kPi * phase) * std::exp(-t / 0.55f);
+        float boom = sine.Next(34.0f + 70.0f * std::exp(-t / 0.12f)) * std::exp(-t / 0.55f);
         lp.Process(noise.Next());
         float burst = lp.low * std::exp(-t / 0.12f);
         float v = (boom * 0.6f + burst * 0.5f) * velocity * _Edge(i, frames, 0.001f, 0.3f);
@@ -218,7 +215,7 @@ void Riser_Render(Stereo& out, size_t at, size_t frames, uint32_t seed) {
 void Downlifter_Render(Stereo& out, size_t at, size_t frames, uint32_t seed) {
     Noise noiseL(seed), noiseR(seed ^ 0x3C3C3C3Cu);
     Svf bandL, bandR;
-    float phase = 0.0f;
+    Sine sine;
     for (size_t i = 0; i < frames; ++i) {
         float x = (float)i / frames;
         if (i % 16 == 0) {
@@ -228,8 +225,7 @@ void Downlifter_Render(Stereo& out, size_t at, size_t frames, uint32_t seed) {
         }
         bandL.Process(noiseL.Next());
         bandR.Process(noiseR.Next());
-        phase += (30.0f + 60.0f * (1.0f - x)) / kSampleRate;
-        float sub = std::sin(2.0f * kPi * phase) * 0.35f * (1.0f - x);
+        float sub = sine.Next(30.0f + 60.0f * (1.0f - x)) * 0.35f * (1.0f - x);
         float g = (1.0f - x) * (1.0f - x) * 0.25f * _Edge(i, frames, 0.002f, 0.05f);
         out.Add(at + i, bandL.band * g + sub * g, bandR.band * g + sub * g);
     }
@@ -240,15 +236,14 @@ void Bass_Render(Stereo& out, size_t at, size_t frames, float note, float veloci
     float hz = MidiToHz(note);
     Saw saw;
     Svf lp;
-    float subPhase = 0.0f;
+    Sine subSine;
     float base = 90.0f + 700.0f * brightness * brightness;
     float sweep = 250.0f + 1900.0f * brightness;
     for (size_t i = 0; i < frames; ++i) {
         float t = (float)i / kSampleRate;
         if (i % 8 == 0) lp.Set(base + sweep * std::exp(-t / 0.05f), 1.3f);
         lp.Process(saw.Next(hz));
-        subPhase += hz / kSampleRate;
-        float sub = std::sin(2.0f * kPi * subPhase);
+        float sub = subSine.Next(hz);
         float env = std::exp(-t / 0.16f);
         float v = std::tanh(1.5f * (lp.low * 0.7f + sub * 0.3f) * env) * velocity *
                   _Edge(i, frames, 0.002f, 0.008f);
