@@ -7,7 +7,7 @@
 #include "dsp.h"
 
 bool Wav_Write(const char* path, const Stereo& mix);
-// VBR at `quality` (libvorbis scale -0.1..1; 0.5 is about 160 kbit/s for
-// stereo 44.1 kHz) in a logical stream with the fixed `serial`, so the same
-// samples always give the same bytes.
+// VBR at `quality` (libvorbis scale -0.1..1; the tool's 0.55 averages about
+// 160 kbit/s on this track) in a logical stream with the fixed `serial`, so
+// the same samples always give the same bytes.
 bool Ogg_Write(const char* path, const Stereo& mix, float quality, int serial);

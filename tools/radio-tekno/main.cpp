@@ -1,7 +1,7 @@
 // radio-tekno: synthesises the show's music and writes it as Ogg Vorbis (for
 // the show) and, on request, as WAV (for listening and checking with sox).
 //
-//   radio-tekno --ogg assets/radio_tekno.ogg [--wav mix.wav] [--quality 0.5]
+//   radio-tekno --ogg assets/radio_tekno.ogg [--wav mix.wav] [--quality 0.55]
 //
 // The output is the same bytes on every run: all noise comes from fixed seeds,
 // the Ogg stream serial is fixed and nothing records a time.
@@ -27,7 +27,7 @@ int _Usage() {
 int main(int argc, char** argv) {
     const char* oggPath = nullptr;
     const char* wavPath = nullptr;
-    float quality = 0.5f;
+    float quality = 0.55f;
     for (int i = 1; i < argc; ++i) {
         if (i + 1 >= argc) return _Usage();
         if (std::strcmp(argv[i], "--ogg") == 0)
