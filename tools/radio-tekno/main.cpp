@@ -40,6 +40,10 @@ int main(int argc, char** argv) {
             return _Usage();
     }
     if (!oggPath && !wavPath) return _Usage();
+    if (!(quality >= -0.1f && quality <= 1.0f)) {
+        std::fprintf(stderr, "radio-tekno: quality must lie in -0.1..1\n");
+        return 2;
+    }
 
     auto start = std::chrono::steady_clock::now();
     Stereo mix = Song_Render();
