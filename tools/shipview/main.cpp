@@ -1,0 +1,247 @@
+// shipview: draws the racing ship from a few sides into one PNG, to look at
+// the model and its livery without the engine.
+//
+//   shipview SHIP.fbx LIVERY.png OUT.png
+//
+// Reads the mesh straight from the file's records (tools/shipgen/fbx_records.h)
+// and draws it with OpenGL 1.x the way the show does: untextured lighting is
+// shown only in the first row (shape), the second row is the livery unlit
+// with v flipped as the engine's importer flips it, the third row the
+// wireframe as one line loop per triangle. Needs a display (Xvfb will do).
+#include "tools/shipgen/fbx_records.h"
+
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kCell = 400, kCellH = 300, kCols = 3, kRows = 3;
+
+struct Corner {
+    float p[3], n[3], uv[2];
+};
+
+std::vector<Corner> triangles_; // three corners per triangle
+float min_[3] = {1e9f, 1e9f, 1e9f}, max_[3] = {-1e9f, -1e9f, -1e9f};
+
+bool _View_ReadFile(const char* path, std::vector<uint8_t>* data) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    uint8_t buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        data->insert(data->end(), buffer, buffer + n);
+    std::fclose(f);
+    return true;
+}
+
+const FbxRecordValue* _View_Array(const FbxRecord* parent, const char* name) {
+    const FbxRecord* r = parent ? FbxRecord_Find(*parent, name) : nullptr;
+    return r && !r->values.empty() ? &r->values[0] : nullptr;
+}
+
+bool _View_LoadShip(const char* path) {
+    std::vector<uint8_t> data;
+    if (!_View_ReadFile(path, &data)) return false;
+    FbxRecordFile file = FbxRecords_Parse(data);
+    if (!file.error.empty()) {
+        std::fprintf(stderr, "shipview: %s: %s\n", path, file.error.c_str());
+        return false;
+    }
+    const FbxRecord* objects = FbxRecord_Find(file.root, "Objects");
+    const FbxRecord* geometry = objects ? FbxRecord_Find(*objects, "Geometry") : nullptr;
+    if (!geometry) return false;
+    const FbxRecordValue* vertices = _View_Array(geometry, "Vertices");
+    const FbxRecordValue* polygons = _View_Array(geometry, "PolygonVertexIndex");
+    const FbxRecordValue* normals =
+        _View_Array(FbxRecord_Find(*geometry, "LayerElementNormal"), "Normals");
+    const FbxRecord* uvLayer = FbxRecord_Find(*geometry, "LayerElementUV");
+    const FbxRecordValue* uvs = _View_Array(uvLayer, "UV");
+    const FbxRecordValue* uvIndex = _View_Array(uvLayer, "UVIndex");
+    if (!vertices || !polygons || !normals || !uvs || !uvIndex) return false;
+    const std::vector<double>& v = vertices->numbers;
+    std::vector<Corner> polygon;
+    for (size_t c = 0; c < polygons->numbers.size(); c++) {
+        int index = static_cast<int>(polygons->numbers[c]);
+        bool last = index < 0;
+        if (last) index = -index - 1;
+        Corner corner;
+        int t = static_cast<int>(uvIndex->numbers[c]);
+        for (int k = 0; k < 3; k++) {
+            corner.p[k] = static_cast<float>(v[3 * index + k]);
+            corner.n[k] = static_cast<float>(normals->numbers[3 * c + k]);
+            min_[k] = std::fmin(min_[k], corner.p[k]);
+            max_[k] = std::fmax(max_[k], corner.p[k]);
+        }
+        // The engine stores (u, 1 - v) and its textures hold the bottom row first.
+        corner.uv[0] = static_cast<float>(uvs->numbers[2 * t]);
+        corner.uv[1] = 1 - static_cast<float>(uvs->numbers[2 * t + 1]);
+        polygon.push_back(corner);
+        if (last) {
+            for (size_t k = 1; k + 1 < polygon.size(); k++)
+                triangles_.insert(triangles_.end(), {polygon[0], polygon[k], polygon[k + 1]});
+            polygon.clear();
+        }
+    }
+    return true;
+}
+
+GLuint _View_LoadTexture(const char* path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path)) return 0;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    // Negative stride: bottom row first, as the engine's PNG loader stores it.
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), -static_cast<int>(image.width) * 4,
+                               nullptr))
+        return 0;
+    GLuint name;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.data());
+    return name;
+}
+
+enum Style { Style_Shape, Style_Livery, Style_Wire };
+
+struct View {
+    float yaw, pitch; // degrees; yaw 0 looks at the ship's left side
+    bool ortho;
+};
+
+void _View_Draw(int col, int row, View view, Style style, GLuint texture) {
+    int x = col * kCell, y = (kRows - 1 - row) * kCellH;
+    glViewport(x, y, kCell, kCellH);
+    glScissor(x, y, kCell, kCellH);
+    glEnable(GL_SCISSOR_TEST);
+    if (style == Style_Wire)
+        glClearColor(0.02f, 0.02f, 0.05f, 1);
+    else
+        glClearColor(0.45f, 0.5f, 0.55f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    float cx = (min_[0] + max_[0]) / 2, cy = (min_[1] + max_[1]) / 2, cz = (min_[2] + max_[2]) / 2;
+    float radius = 0.36f * std::sqrt((max_[0] - min_[0]) * (max_[0] - min_[0]) +
+                                     (max_[1] - min_[1]) * (max_[1] - min_[1]) +
+                                     (max_[2] - min_[2]) * (max_[2] - min_[2]));
+    float aspect = static_cast<float>(kCell) / kCellH;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    if (view.ortho)
+        glOrtho(-radius * aspect, radius * aspect, -radius, radius, 1, 6 * radius);
+    else
+        gluPerspective(32, aspect, radius, 8 * radius);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    float distance = view.ortho ? 3 * radius : 3.4f * radius;
+    float yaw = view.yaw * 3.14159265f / 180, pitch = view.pitch * 3.14159265f / 180;
+    float ex = cx - distance * std::cos(pitch) * std::cos(yaw);
+    float ez = cz + distance * std::cos(pitch) * std::sin(yaw);
+    float ey = cy + distance * std::sin(pitch);
+    if (std::fabs(view.pitch) > 89)
+        gluLookAt(cx, ey, cz, cx, cy, cz, 1, 0, 0);
+    else
+        gluLookAt(ex, ey, ez, cx, cy, cz, 0, 1, 0);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    if (style == Style_Wire) {
+        glColor3f(0.3f, 1.0f, 1.0f);
+        for (size_t i = 0; i < triangles_.size(); i += 3) {
+            glBegin(GL_LINE_LOOP);
+            for (int k = 0; k < 3; k++) glVertex3fv(triangles_[i + k].p);
+            glEnd();
+        }
+        return;
+    }
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    if (style == Style_Shape) {
+        GLfloat direction[] = {-0.4f, 0.8f, -0.45f, 0};
+        GLfloat ambient[] = {0.25f, 0.25f, 0.28f, 1}, diffuse[] = {0.8f, 0.8f, 0.78f, 1};
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        glLightfv(GL_LIGHT0, GL_POSITION, direction);
+        glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+        glEnable(GL_COLOR_MATERIAL);
+        glColor3f(0.85f, 0.85f, 0.85f);
+    } else {
+        glColor3f(1, 1, 1);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, texture);
+    }
+    glBegin(GL_TRIANGLES);
+    for (const Corner& c : triangles_) {
+        glNormal3fv(c.n);
+        glTexCoord2fv(c.uv);
+        glVertex3fv(c.p);
+    }
+    glEnd();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_CULL_FACE);
+}
+
+bool _View_WritePNG(const char* path, int width, int height) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_RGBA;
+    // GL reads the bottom row first: a negative stride writes it last.
+    return png_image_write_to_file(&image, path, 0, pixels.data(), -width * 4, nullptr) != 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: shipview SHIP.fbx LIVERY.png OUT.png\n");
+        return 2;
+    }
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(kCell * kCols, kCellH * kRows);
+    glutCreateWindow("shipview");
+    if (!_View_LoadShip(argv[1])) {
+        std::fprintf(stderr, "shipview: cannot read the mesh of %s\n", argv[1]);
+        return 1;
+    }
+    GLuint texture = _View_LoadTexture(argv[2]);
+    if (!texture) std::fprintf(stderr, "shipview: no livery from %s\n", argv[2]);
+    const View side{0, 0, true}, top{0, 90, true}, front34{-35, 22, false}, rear34{215, 20, false},
+        under{20, -35, false};
+    _View_Draw(0, 0, side, Style_Shape, texture);
+    _View_Draw(1, 0, top, Style_Shape, texture);
+    _View_Draw(2, 0, front34, Style_Shape, texture);
+    _View_Draw(0, 1, side, Style_Livery, texture);
+    _View_Draw(1, 1, top, Style_Livery, texture);
+    _View_Draw(2, 1, front34, Style_Livery, texture);
+    _View_Draw(0, 2, rear34, Style_Livery, texture);
+    _View_Draw(1, 2, under, Style_Livery, texture);
+    _View_Draw(2, 2, front34, Style_Wire, texture);
+    glFinish();
+    if (!_View_WritePNG(argv[3], kCell * kCols, kCellH * kRows)) {
+        std::fprintf(stderr, "shipview: cannot write %s\n", argv[3]);
+        return 1;
+    }
+    std::printf("shipview: %zu triangles drawn into %s\n", triangles_.size() / 3, argv[3]);
+    return 0;
+}
