@@ -19,6 +19,7 @@ struct FbxRecordValue {
     double number = 0;           // F D (and the integer types, widened)
     std::string text;            // S R
     std::vector<double> numbers; // f d l i b
+    uint32_t encoding = 0;       // arrays: 0 raw, 1 zlib
 };
 
 struct FbxRecord {
@@ -102,6 +103,7 @@ inline bool ReadArray(Cursor* c, char type, FbxRecordValue* value) {
         return c->Fail("unknown array encoding");
     }
     c->pos += stored;
+    value->encoding = encoding;
     switch (type) {
         case 'f': Widen<float>(raw.data(), count, &value->numbers); break;
         case 'd': Widen<double>(raw.data(), count, &value->numbers); break;

@@ -14,6 +14,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     ShipMesh mesh = ShipMesh_Build();
+    vec3 where;
+    ShipRegion region;
+    if (int outside = ShipMesh_CornersOutsideRegions(mesh, &where, &region)) {
+        std::fprintf(stderr,
+                     "shipgen: %d corners fall outside their texture region, the first at "
+                     "(%.1f, %.1f, %.1f) in \"%s\"; widen the region in tools/ship_layout.h\n",
+                     outside, where.x, where.y, where.z, kShipRegions[region].name);
+        return 1;
+    }
     std::vector<uint8_t> bytes = ShipFbx_Write(mesh);
     FILE* file = std::fopen(argv[1], "wb");
     if (!file) {

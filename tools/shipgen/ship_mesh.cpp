@@ -436,6 +436,22 @@ int ShipMesh_TriangleCount(const ShipMesh& mesh) {
     return triangles;
 }
 
+int ShipMesh_CornersOutsideRegions(const ShipMesh& mesh, vec3* where, ShipRegion* region) {
+    const float slack = 0.01f; // pixels
+    int outside = 0;
+    for (const ShipFace& face : mesh.faces) {
+        const ShipRegionLayout& r = kShipRegions[face.region];
+        for (int c = face.first; c < face.first + face.count; c++) {
+            float px = mesh.uvs[c].x * kShipAtlasSize, py = mesh.uvs[c].y * kShipAtlasSize;
+            if (px >= r.x - slack && px <= r.x + r.w + slack && py >= r.y - slack &&
+                py <= r.y + r.h + slack)
+                continue;
+            if (outside++ == 0) *where = mesh.positions[mesh.corners[c]], *region = face.region;
+        }
+    }
+    return outside;
+}
+
 void ShipMesh_Bounds(const ShipMesh& mesh, vec3* min, vec3* max) {
     *min = *max = mesh.positions.empty() ? V(0, 0, 0) : mesh.positions[0];
     for (vec3 p : mesh.positions) {

@@ -49,5 +49,10 @@ ShipMesh ShipMesh_Build();
 // Triangles the faces make (a quad counts two).
 int ShipMesh_TriangleCount(const ShipMesh& mesh);
 
+// Corners whose texture coordinate falls outside the atlas region of their
+// face: a part that has outgrown its region in tools/ship_layout.h. Zero
+// for a good mesh; the first offender is described in *where.
+int ShipMesh_CornersOutsideRegions(const ShipMesh& mesh, vec3* where, ShipRegion* region);
+
 // Axis-aligned bounds of all positions.
 void ShipMesh_Bounds(const ShipMesh& mesh, vec3* min, vec3* max);
