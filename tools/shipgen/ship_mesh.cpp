@@ -246,11 +246,12 @@ void _Ship_BuildNozzle(ShipMesh* mesh, float cx, float cy, float radius, int seg
     Ring waist = _Ship_Ring(mesh, _Ship_Circle(cx, cy, z1, radius * 0.95f, segments));
     Ring lip = _Ship_Ring(mesh, _Ship_Circle(cx, cy, z2, radius * 1.07f, segments));
     Ring inner = _Ship_Ring(mesh, _Ship_Circle(cx, cy, z2, radius * 0.85f, segments));
-    Ring deep = _Ship_Ring(mesh, _Ship_Circle(cx, cy, z1 - 4, radius * 0.76f, segments));
+    float zDeep = z2 - 12;
+    Ring deep = _Ship_Ring(mesh, _Ship_Circle(cx, cy, zDeep, radius * 0.76f, segments));
     _Ship_Loft(mesh, ShipPart_Metal, {base, waist, lip}, true);
     _Ship_Bridge(mesh, ShipPart_Metal, lip, inner, true);
-    _Ship_Bridge(mesh, ShipPart_Metal, inner, deep, true, true);
-    _Ship_Fan(mesh, ShipPart_Nozzle, deep, V(cx, cy, z1 - 4), V(0, 0, 1));
+    _Ship_Bridge(mesh, ShipPart_Nozzle, inner, deep, true, true); // glowing walls
+    _Ship_Fan(mesh, ShipPart_Nozzle, deep, V(cx, cy, zDeep), V(0, 0, 1));
 }
 
 void _Ship_BuildPod(ShipMesh* mesh, float side) {
@@ -258,9 +259,9 @@ void _Ship_BuildPod(ShipMesh* mesh, float side) {
         float z, width, height; // scale of the pod's half width and height
     };
     const Station stations[] = {
-        {kPodFrontZ, 0.84f, 0.8f}, {-238, 0.96f, 0.93f}, {-195, 1.0f, 1.0f},
-        {-110, 1.0f, 1.0f},        {-10, 1.0f, 1.0f},    {90, 0.99f, 0.99f},
-        {190, 0.96f, 0.95f},       {270, 0.9f, 0.9f},    {kShipTailZ, 0.82f, 0.82f}};
+        {kPodFrontZ, 0.8f, 0.76f}, {-238, 0.93f, 0.9f}, {-195, 1.0f, 1.0f},
+        {-110, 1.0f, 1.0f},        {-10, 1.0f, 1.0f},   {90, 0.99f, 0.99f},
+        {190, 0.96f, 0.95f},       {270, 0.9f, 0.9f},   {kShipTailZ, 0.82f, 0.82f}};
     const float rake = 16; // the intake's lower lip sits further back
     float cx = side * kPodX;
     std::vector<Ring> rings;

@@ -6,8 +6,9 @@
 // Reads the mesh straight from the file's records (tools/shipgen/fbx_records.h)
 // and draws it with OpenGL 1.x the way the show does: untextured lighting is
 // shown only in the first row (shape), the second row is the livery unlit
-// with v flipped as the engine's importer flips it, the third row the
-// wireframe as one line loop per triangle. Needs a display (Xvfb will do).
+// with v flipped as the engine's importer flips it (side, top, front three
+// quarters, rear three quarters, front), and last the wireframe as the show
+// draws it: one line loop per triangle, seen by its default camera. Needs a display (Xvfb will do).
 #include "tools/shipgen/fbx_records.h"
 
 #include <GL/freeglut.h>
@@ -115,7 +116,7 @@ GLuint _View_LoadTexture(const char* path) {
     return name;
 }
 
-enum Style { Style_Shape, Style_Livery, Style_Wire };
+enum Style { Style_Shape, Style_Livery, Style_ShowWire };
 
 struct View {
     float yaw, pitch; // degrees; yaw 0 looks at the ship's left side
@@ -127,7 +128,7 @@ void _View_Draw(int col, int row, View view, Style style, GLuint texture) {
     glViewport(x, y, kCell, kCellH);
     glScissor(x, y, kCell, kCellH);
     glEnable(GL_SCISSOR_TEST);
-    if (style == Style_Wire)
+    if (style == Style_ShowWire)
         glClearColor(0.02f, 0.02f, 0.05f, 1);
     else
         glClearColor(0.45f, 0.5f, 0.55f, 1);
@@ -139,6 +140,25 @@ void _View_Draw(int col, int row, View view, Style style, GLuint texture) {
     float aspect = static_cast<float>(kCell) / kCellH;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
+    if (style == Style_ShowWire) {
+        // The show's wireframe scene: default camera at (0, 0, 1), 90 degrees,
+        // the ship 102 units away at a fifth of its size, turned by the yaw.
+        gluPerspective(90, aspect, 0.1, 1000);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(0, 0, 1, 0, 0, 0, 0, 1, 0);
+        glTranslatef(-26.4f, 0, -102);
+        glRotatef(view.yaw, 0, 1, 0);
+        glScalef(0.2f, 0.2f, 0.2f);
+        glEnable(GL_DEPTH_TEST);
+        glColor3f(1, 1, 1);
+        for (size_t i = 0; i < triangles_.size(); i += 3) {
+            glBegin(GL_LINE_LOOP);
+            for (int k = 0; k < 3; k++) glVertex3fv(triangles_[i + k].p);
+            glEnd();
+        }
+        return;
+    }
     if (view.ortho)
         glOrtho(-radius * aspect, radius * aspect, -radius, radius, 1, 6 * radius);
     else
@@ -157,15 +177,6 @@ void _View_Draw(int col, int row, View view, Style style, GLuint texture) {
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    if (style == Style_Wire) {
-        glColor3f(0.3f, 1.0f, 1.0f);
-        for (size_t i = 0; i < triangles_.size(); i += 3) {
-            glBegin(GL_LINE_LOOP);
-            for (int k = 0; k < 3; k++) glVertex3fv(triangles_[i + k].p);
-            glEnd();
-        }
-        return;
-    }
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     if (style == Style_Shape) {
@@ -226,8 +237,8 @@ int main(int argc, char** argv) {
     }
     GLuint texture = _View_LoadTexture(argv[2]);
     if (!texture) std::fprintf(stderr, "shipview: no livery from %s\n", argv[2]);
-    const View side{0, 0, true}, top{0, 90, true}, front34{-35, 22, false}, rear34{215, 20, false},
-        under{20, -35, false};
+    const View side{0, 0, true}, top{0, 90, true}, front34{-35, 22, false}, rear34{145, 20, false},
+        front{-90, 6, false}, turned{35, 0, false};
     _View_Draw(0, 0, side, Style_Shape, texture);
     _View_Draw(1, 0, top, Style_Shape, texture);
     _View_Draw(2, 0, front34, Style_Shape, texture);
@@ -235,8 +246,8 @@ int main(int argc, char** argv) {
     _View_Draw(1, 1, top, Style_Livery, texture);
     _View_Draw(2, 1, front34, Style_Livery, texture);
     _View_Draw(0, 2, rear34, Style_Livery, texture);
-    _View_Draw(1, 2, under, Style_Livery, texture);
-    _View_Draw(2, 2, front34, Style_Wire, texture);
+    _View_Draw(1, 2, front, Style_Livery, texture);
+    _View_Draw(2, 2, turned, Style_ShowWire, texture);
     glFinish();
     if (!_View_WritePNG(argv[3], kCell * kCols, kCellH * kRows)) {
         std::fprintf(stderr, "shipview: cannot write %s\n", argv[3]);
