@@ -41,6 +41,11 @@ struct PlatformViewport {
 PlatformViewport Platform_Letterbox(int windowWidth, int windowHeight, int referenceWidth,
                                     int referenceHeight);
 
+// Selects a row of the screen-mode table: the window size and the aspect of
+// the perspective projection. An index above 2 is logged and falls back to 2.
+void Platform_SetScreenMode(uint32_t screenMode);
+void Platform_GetWindowSize(int* width, int* height);
+
 // True while an OpenAL context is current (false when the device failed to
 // open, or the program runs without audio).
 bool Platform_HasAudio();

@@ -8,6 +8,12 @@
 
 static const float kPi = 3.1415927f;
 
+// The engine's random helpers assume the console runtime's rand, whose largest
+// value is 32767; glibc's goes up to 2^31 - 1, so keep 15 bits of it.
+static int _Math_Rand() {
+    return rand() % 32768;
+}
+
 Color4f ColorToFloats(uint32_t color) {
     return Color4f{(color >> 24) / 255.0f, ((color >> 16) & 255) / 255.0f,
                    ((color >> 8) & 255) / 255.0f, (color & 255) / 255.0f};
@@ -32,16 +38,16 @@ vec3 V3f_HexToColorFunc(int r, int g, int b) {
 }
 
 float GetRandomFloat(float min, float max) {
-    return (float)rand() / 32767.0f * (max - min) + min;
+    return (float)_Math_Rand() / 32767.0f * (max - min) + min;
 }
 
 float GetRandomFloatNormal() {
-    return (float)rand() / 32767.0f;
+    return (float)_Math_Rand() / 32767.0f;
 }
 
 int GetRandomInt(int min, int max) {
     if (min == max) return 0;
-    return min + rand() % (max - min);
+    return min + _Math_Rand() % (max - min);
 }
 
 float clampF(float value, float low, float high) {

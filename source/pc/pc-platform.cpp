@@ -78,6 +78,23 @@ PlatformViewport Platform_Letterbox(int width, int height, int referenceWidth,
     return v;
 }
 
+void Platform_SetScreenMode(uint32_t screenMode) {
+    if (screenMode >= kScreenModeCount) {
+        // An unknown mode would leave the window and both projections degenerate.
+        Log_InfoF("Invalid screen mode %u, falling back to screen mode %u\n", screenMode,
+                  kFallbackScreenMode);
+        screenMode = kFallbackScreenMode;
+    }
+    windowWidth = kScreenModes[screenMode].width;
+    windowHeight = kScreenModes[screenMode].height;
+    platformPC.aspectRatio = kScreenModes[screenMode].aspect;
+}
+
+void Platform_GetWindowSize(int* width, int* height) {
+    *width = windowWidth;
+    *height = windowHeight;
+}
+
 static void onWindowSizeChange(int width, int height) {
     PlatformViewport v = Platform_Letterbox(width, height, windowWidth, windowHeight);
     glViewport(v.x, v.y, v.width, v.height);
@@ -193,15 +210,7 @@ void Platform_Init(const char* platformName, uint32_t screenMode, ApplicationCal
     platformPC.platformName = platformName;
     platformPC.screenWidth = 640;
     platformPC.screenHeight = 480;
-    if (screenMode >= kScreenModeCount) {
-        // An unknown mode would leave the window and both projections degenerate.
-        Log_InfoF("Invalid screen mode %u, falling back to screen mode %u\n", screenMode,
-                  kFallbackScreenMode);
-        screenMode = kFallbackScreenMode;
-    }
-    windowWidth = kScreenModes[screenMode].width;
-    windowHeight = kScreenModes[screenMode].height;
-    platformPC.aspectRatio = kScreenModes[screenMode].aspect;
+    Platform_SetScreenMode(screenMode);
 
     _Platform_OpenAudio();
 
