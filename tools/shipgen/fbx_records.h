@@ -114,39 +114,23 @@ inline bool ReadArray(Cursor* c, char type, FbxRecordValue* value) {
     return true;
 }
 
+template <typename T> bool ReadInteger(Cursor* c, FbxRecordValue* value) {
+    T v = 0;
+    if (!c->Read(&v)) return false;
+    value->integer = v;
+    value->number = static_cast<double>(v);
+    return true;
+}
+
 inline bool ReadValue(Cursor* c, FbxRecordValue* value) {
     uint8_t type = 0;
     if (!c->Read(&type)) return false;
     value->type = static_cast<char>(type);
     switch (type) {
-        case 'Y': {
-            int16_t v = 0;
-            if (!c->Read(&v)) return false;
-            value->integer = v;
-            value->number = v;
-            return true;
-        }
-        case 'C': {
-            uint8_t v = 0;
-            if (!c->Read(&v)) return false;
-            value->integer = v;
-            value->number = v;
-            return true;
-        }
-        case 'I': {
-            int32_t v = 0;
-            if (!c->Read(&v)) return false;
-            value->integer = v;
-            value->number = v;
-            return true;
-        }
-        case 'L': {
-            int64_t v = 0;
-            if (!c->Read(&v)) return false;
-            value->integer = v;
-            value->number = static_cast<double>(v);
-            return true;
-        }
+        case 'Y': return ReadInteger<int16_t>(c, value);
+        case 'C': return ReadInteger<uint8_t>(c, value);
+        case 'I': return ReadInteger<int32_t>(c, value);
+        case 'L': return ReadInteger<int64_t>(c, value);
         case 'F': {
             float v = 0;
             if (!c->Read(&v)) return false;

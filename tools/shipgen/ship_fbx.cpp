@@ -88,11 +88,18 @@ FbxNode* _ShipFbx_AddLayerElement(FbxNode* geometry, const char* element, int32_
     return layer;
 }
 
+// An object record: id, "name\0\1Class", subclass.
+FbxNode _ShipFbx_Object(const char* objectClass, int64_t id, const char* name,
+                        const char* subclass) {
+    FbxNode object{objectClass, {}, {}};
+    FbxNode_AddInt64(&object, id);
+    FbxNode_AddString(&object, Fbx_ObjectName(name, objectClass));
+    FbxNode_AddString(&object, subclass);
+    return object;
+}
+
 FbxNode _ShipFbx_Geometry(const ShipMesh& mesh) {
-    FbxNode geometry{"Geometry", {}, {}};
-    FbxNode_AddInt64(&geometry, kShipGeometryId);
-    FbxNode_AddString(&geometry, Fbx_ObjectName("ship", "Geometry"));
-    FbxNode_AddString(&geometry, "Mesh");
+    FbxNode geometry = _ShipFbx_Object("Geometry", kShipGeometryId, "ship", "Mesh");
     FbxNode_AddChild(&geometry, "Properties70");
     FbxNode_AddInt32(FbxNode_AddChild(&geometry, "GeometryVersion"), 124);
 
@@ -145,10 +152,7 @@ FbxNode _ShipFbx_Geometry(const ShipMesh& mesh) {
 }
 
 FbxNode _ShipFbx_Model() {
-    FbxNode model{"Model", {}, {}};
-    FbxNode_AddInt64(&model, kShipModelId);
-    FbxNode_AddString(&model, Fbx_ObjectName("ship", "Model"));
-    FbxNode_AddString(&model, "Mesh");
+    FbxNode model = _ShipFbx_Object("Model", kShipModelId, "ship", "Mesh");
     FbxNode_AddInt32(FbxNode_AddChild(&model, "Version"), 232);
     FbxNode* props = FbxNode_AddChild(&model, "Properties70");
     FbxNode_AddPropertyVector(props, "Lcl Translation", "Lcl Translation", "", 0, 0, 0);
@@ -161,10 +165,7 @@ FbxNode _ShipFbx_Model() {
 }
 
 FbxNode _ShipFbx_Material() {
-    FbxNode material{"Material", {}, {}};
-    FbxNode_AddInt64(&material, kShipMaterialId);
-    FbxNode_AddString(&material, Fbx_ObjectName("livery", "Material"));
-    FbxNode_AddString(&material, "");
+    FbxNode material = _ShipFbx_Object("Material", kShipMaterialId, "livery", "");
     FbxNode_AddInt32(FbxNode_AddChild(&material, "Version"), 102);
     FbxNode_AddString(FbxNode_AddChild(&material, "ShadingModel"), "lambert");
     FbxNode_AddInt32(FbxNode_AddChild(&material, "MultiLayer"), 0);
