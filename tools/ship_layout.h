@@ -26,9 +26,6 @@
 constexpr float kShipNoseZ = -430.0f;    // tip of the nose
 constexpr float kShipTailZ = 330.0f;     // rear plate of the hull and of the pods
 constexpr float kShipEngineZ = 370.0f;   // open ends of the engine nozzles
-constexpr float kHullHalfWidth = 62.0f;  // widest point of the hull
-constexpr float kHullTop = 40.0f;        // spine height behind the canopy
-constexpr float kHullBottom = -30.0f;    // keel
 constexpr float kHullWaist = 6.0f;       // height of the hull's widest line
 constexpr float kCanopyFrontZ = -255.0f; // canopy glass from here ...
 constexpr float kCanopyRearZ = -55.0f;   // ... to here
@@ -36,6 +33,7 @@ constexpr float kPodX = 132.0f;          // pod centre lines at x = +-kPodX
 constexpr float kPodY = -8.0f;
 constexpr float kPodHalfWidth = 34.0f;
 constexpr float kPodHalfHeight = 26.0f;
+constexpr float kPodRounding = 0.4f;      // superellipse exponent of the pods' rounded-box section
 constexpr float kPodFrontZ = -262.0f;     // intake lips
 constexpr float kPodNozzleRadius = 22.0f; // pod engine nozzles, at the pod centres
 constexpr float kEngineY = 4.0f;          // the centre engine nozzle, at x = 0
@@ -98,8 +96,8 @@ constexpr ShipRegionLayout kShipRegions[ShipRegion_Count] = {
     {"pod top", 0, 232, 320, 44, ShipAxis_Z, -272, 368, ShipAxis_PodOutward, 44, -44},
     {"pod bottom", 0, 276, 320, 44, ShipAxis_Z, -272, 368, ShipAxis_PodOutward, -44, 44},
     {"pod side", 0, 320, 320, 44, ShipAxis_Z, -272, 368, ShipAxis_Y, 36, -52},
-    {"wing top", 0, 364, 160, 92, ShipAxis_Z, -175, 335, ShipAxis_AbsX, 262, 28},
-    {"wing bottom", 164, 364, 160, 92, ShipAxis_Z, -175, 335, ShipAxis_AbsX, 28, 262},
+    {"wing top", 0, 364, 160, 92, ShipAxis_Z, -360, 335, ShipAxis_AbsX, 262, 10},
+    {"wing bottom", 164, 364, 160, 92, ShipAxis_Z, -360, 335, ShipAxis_AbsX, 10, 262},
     {"fin left", 0, 458, 110, 54, ShipAxis_Z, 150, 370, ShipAxis_Y, 130, 10},
     {"fin right", 114, 458, 110, 54, ShipAxis_Z, 370, 150, ShipAxis_Y, 130, 10},
     {"canopy top", 228, 458, 116, 32, ShipAxis_Z, -270, -40, ShipAxis_X, 36, -36},

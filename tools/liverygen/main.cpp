@@ -148,11 +148,13 @@ Rgb _Livery_HullTop(float z, float x, float px, float py) {
     for (float at : {-340.0f, -200.0f, -30.0f, 120.0f, 250.0f})
         c = _Livery_PanelLine(c, _Livery_Line(z, at, 1.6f) * (ax > 16 ? 1 : 0));
     if (z > -200 && z < 300) c = _Livery_PanelLine(c, _Livery_Line(ax, 30, 1.6f));
-    // Race number behind the canopy, in a pearl box between the stripes.
+    // Race number behind the canopy in a pearl box, upright for a chaser:
+    // the region runs nose to tail from left to right, so the text is
+    // turned a quarter, its top towards the nose.
     float cx, cy;
     _Livery_Anchor(ShipRegion_HullTop, 0, 0, 40, &cx, &cy);
-    float ink = _Livery_Text(kRaceNumber, cx, cy, 28, px, py);
-    if (std::fabs(px - cx) < 26 && std::fabs(py - cy) < 19) c = kPearl;
+    float ink = _Livery_Text(kRaceNumber, cx, cy, 24, cx - (py - cy), cy + (px - cx));
+    if (std::fabs(px - cx) < 16 && std::fabs(py - cy) < 19) c = kPearl;
     if (ink > 0) c = kNavy;
     return c;
 }
@@ -230,7 +232,7 @@ Rgb _Livery_CanopySide(float z, float y) {
 }
 
 float _Livery_BoxNorm(float a, float b) {
-    float p = 1 / 0.55f; // the pod cross-section's rounding, inverted
+    float p = 1 / kPodRounding; // the norm whose unit ring is the pod's section
     return std::pow(std::pow(std::fabs(a), p) + std::pow(std::fabs(b), p), 1 / p);
 }
 

@@ -222,8 +222,8 @@ std::vector<vec3> _Ship_PodRing(float cx, float cy, float z, float hw, float hh,
     for (int k = 0; k < kPodSegments; k++) {
         float t = 2 * kPi * (k + 0.5f) / kPodSegments;
         float c = std::cos(t), s = std::sin(t);
-        float px = std::copysign(std::pow(std::fabs(c), 0.55f), c);
-        float py = std::copysign(std::pow(std::fabs(s), 0.55f), s);
+        float px = std::copysign(std::pow(std::fabs(c), kPodRounding), c);
+        float py = std::copysign(std::pow(std::fabs(s), kPodRounding), s);
         points.push_back(V(cx + hw * px, cy + hh * py, z + rake * (0.5f - 0.5f * py)));
     }
     return points;
@@ -332,8 +332,12 @@ void _Ship_BuildWings(ShipMesh* mesh, float side) {
                                  {kPodX + 60, 170, 310, -17, 9},
                                  {kPodX + 92, 218, 318, -23, 7},
                                  {kPodX + 112, 250, 322, -27, 5}};
+    // Canards either side of the nose.
+    const WingStation canard[] = {
+        {14, -352, -296, -8, 7}, {45, -338, -298, -9, 5}, {74, -320, -300, -11, 3}};
     _Ship_BuildWing(mesh, side, inner, 4, false);
     _Ship_BuildWing(mesh, side, outer, 4, true);
+    _Ship_BuildWing(mesh, side, canard, 3, true);
 }
 
 // A fin on top of a pod, canted outwards, as sections in the x-z plane.

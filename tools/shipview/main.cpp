@@ -1,14 +1,17 @@
 // shipview: draws the racing ship from a few sides into one PNG, to look at
 // the model and its livery without the engine.
 //
-//   shipview SHIP.fbx LIVERY.png OUT.png
+//   shipview SHIP.fbx LIVERY.png OUT.png [sheet|close|top]
 //
 // Reads the mesh straight from the file's records (tools/shipgen/fbx_records.h)
 // and draws it with OpenGL 1.x the way the show does: untextured lighting is
 // shown only in the first row (shape), the second row is the livery unlit
 // with v flipped as the engine's importer flips it (side, top, front three
 // quarters, rear three quarters, front), and last the wireframe as the show
-// draws it: one line loop per triangle, seen by its default camera. Needs a display (Xvfb will do).
+// draws it: one line loop per triangle, seen by its default camera. With
+// "close", four larger pictures: both three-quarter views, the shape and
+// the wireframe; with "top", the livery from above, nose to the left. Needs a display (Xvfb will
+// do).
 #include "tools/shipgen/fbx_records.h"
 
 #include <GL/freeglut.h>
@@ -22,7 +25,7 @@
 
 namespace {
 
-const int kCell = 400, kCellH = 300, kCols = 3, kRows = 3;
+int cellW_ = 400, cellH_ = 300, cols_ = 3, rows_ = 3; // the sheet's grid
 
 struct Corner {
     float p[3], n[3], uv[2];
@@ -124,9 +127,9 @@ struct View {
 };
 
 void _View_Draw(int col, int row, View view, Style style, GLuint texture) {
-    int x = col * kCell, y = (kRows - 1 - row) * kCellH;
-    glViewport(x, y, kCell, kCellH);
-    glScissor(x, y, kCell, kCellH);
+    int x = col * cellW_, y = (rows_ - 1 - row) * cellH_;
+    glViewport(x, y, cellW_, cellH_);
+    glScissor(x, y, cellW_, cellH_);
     glEnable(GL_SCISSOR_TEST);
     if (style == Style_ShowWire)
         glClearColor(0.02f, 0.02f, 0.05f, 1);
@@ -137,7 +140,7 @@ void _View_Draw(int col, int row, View view, Style style, GLuint texture) {
     float radius = 0.36f * std::sqrt((max_[0] - min_[0]) * (max_[0] - min_[0]) +
                                      (max_[1] - min_[1]) * (max_[1] - min_[1]) +
                                      (max_[2] - min_[2]) * (max_[2] - min_[2]));
-    float aspect = static_cast<float>(kCell) / kCellH;
+    float aspect = static_cast<float>(cellW_) / cellH_;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     if (style == Style_ShowWire) {
@@ -223,13 +226,17 @@ bool _View_WritePNG(const char* path, int width, int height) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: shipview SHIP.fbx LIVERY.png OUT.png\n");
+    std::string mode = argc == 5 ? argv[4] : "sheet";
+    if ((argc != 4 && argc != 5) || (mode != "sheet" && mode != "close" && mode != "top")) {
+        std::fprintf(stderr, "usage: shipview SHIP.fbx LIVERY.png OUT.png [sheet|close|top]\n");
         return 2;
     }
+    bool close = mode == "close";
+    if (close) cellW_ = 600, cellH_ = 450, cols_ = 2, rows_ = 2;
+    if (mode == "top") cellW_ = 1200, cellH_ = 600, cols_ = 1, rows_ = 1;
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(kCell * kCols, kCellH * kRows);
+    glutInitWindowSize(cellW_ * cols_, cellH_ * rows_);
     glutCreateWindow("shipview");
     if (!_View_LoadShip(argv[1])) {
         std::fprintf(stderr, "shipview: cannot read the mesh of %s\n", argv[1]);
@@ -239,17 +246,26 @@ int main(int argc, char** argv) {
     if (!texture) std::fprintf(stderr, "shipview: no livery from %s\n", argv[2]);
     const View side{0, 0, true}, top{0, 90, true}, front34{-35, 22, false}, rear34{145, 20, false},
         front{-90, 6, false}, turned{35, 0, false};
-    _View_Draw(0, 0, side, Style_Shape, texture);
-    _View_Draw(1, 0, top, Style_Shape, texture);
-    _View_Draw(2, 0, front34, Style_Shape, texture);
-    _View_Draw(0, 1, side, Style_Livery, texture);
-    _View_Draw(1, 1, top, Style_Livery, texture);
-    _View_Draw(2, 1, front34, Style_Livery, texture);
-    _View_Draw(0, 2, rear34, Style_Livery, texture);
-    _View_Draw(1, 2, front, Style_Livery, texture);
-    _View_Draw(2, 2, turned, Style_ShowWire, texture);
+    if (mode == "top") {
+        _View_Draw(0, 0, top, Style_Livery, texture);
+    } else if (close) {
+        _View_Draw(0, 0, front34, Style_Livery, texture);
+        _View_Draw(1, 0, rear34, Style_Livery, texture);
+        _View_Draw(0, 1, front34, Style_Shape, texture);
+        _View_Draw(1, 1, turned, Style_ShowWire, texture);
+    } else {
+        _View_Draw(0, 0, side, Style_Shape, texture);
+        _View_Draw(1, 0, top, Style_Shape, texture);
+        _View_Draw(2, 0, front34, Style_Shape, texture);
+        _View_Draw(0, 1, side, Style_Livery, texture);
+        _View_Draw(1, 1, top, Style_Livery, texture);
+        _View_Draw(2, 1, front34, Style_Livery, texture);
+        _View_Draw(0, 2, rear34, Style_Livery, texture);
+        _View_Draw(1, 2, front, Style_Livery, texture);
+        _View_Draw(2, 2, turned, Style_ShowWire, texture);
+    }
     glFinish();
-    if (!_View_WritePNG(argv[3], kCell * kCols, kCellH * kRows)) {
+    if (!_View_WritePNG(argv[3], cellW_ * cols_, cellH_ * rows_)) {
         std::fprintf(stderr, "shipview: cannot write %s\n", argv[3]);
         return 1;
     }
