@@ -1,5 +1,6 @@
 // ruvo-draw2d: flat-colour lines, outlines and quads in 16-bit coordinates.
 #include "ruvo/ruvo-draw2d.h"
+#include "ruvo/ruvo-font.h"
 #include "ruvo/ruvo-math.h"
 
 #include <GL/gl.h>
@@ -92,4 +93,13 @@ void Draw2D_Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint32_t color)
 void Draw2D_LineV2f(vec2 a, vec2 b, uint32_t color) {
     Draw2D_Line(_Draw2D_Trunc(a.x), _Draw2D_Trunc(a.y), _Draw2D_Trunc(b.x), _Draw2D_Trunc(b.y),
                 color);
+}
+
+void Draw2D_Text(int16_t x, int16_t y, const char* text, uint32_t color) {
+    Font* font = Font_GetDebugFont();
+    Font_Print(font, color, (float)x, (float)y, (float)font->characterHeight, text);
+}
+
+void Draw2D_TextV2f(vec2 position, const char* text, uint32_t color) {
+    Draw2D_Text(_Draw2D_Trunc(position.x), _Draw2D_Trunc(position.y), text, color);
 }

@@ -1,0 +1,54 @@
+// ruvo-assets: the engine's asset loaders, one entry point per kind of
+// asset, and the asset counter that adds up an estimate of their bytes.
+//
+// Each ruvo_Load* wraps the owning module's loader and hands back what it
+// returns (owned by the caller, never freed while the program runs); a
+// successful load adds to the program's one AssetManager:
+//   PNG file   width x height x bytesPerPixel
+//   image      width x height x 4 (ruvo_LoadImagePNG is not counted)
+//   font       characterCount x 8, plus its image
+// A failed load adds nothing. Image_LoadFile never fails outright: for a
+// file it cannot read it returns the checkerboard (the one image it makes
+// with format 3), and that fallback is not counted.
+//
+// The font and sprite loaders pass their image to the font constructors
+// even when the image could not be made; the constructors report that.
+// Nothing here reads the counter; ruvo_LogLoadedAssets prints it as one
+// info line, "Assets loaded: <n> bytes".
+#pragma once
+
+#include "ruvo/ruvo-font.h"
+#include "ruvo/ruvo-image.h"
+#include "ruvo/ruvo-png.h"
+#include "ruvo/ruvo-sprite.h"
+
+#include <cstdint>
+
+struct AssetManager {
+    int64_t loadedBytes;
+};
+
+// The program's counter (zero at start).
+AssetManager* ruvo_GetAssetManager();
+void ruvo_LogLoadedAssets();
+
+void AssetManager_Init(AssetManager* manager);
+void AssetManager_LoadPNG(AssetManager* manager, const PNGFile* png);
+void AssetManager_LoadImage(AssetManager* manager, const Image* image);
+void AssetManager_LoadFont(AssetManager* manager, const Font* font);
+
+PNGFile* ruvo_LoadPNG(const char* path);
+Image* ruvo_LoadImage(const char* path, int filter);
+Image* ruvo_LoadImagePNG(PNGFile* png, int filter);
+// Nearest filtering; Font_Load.
+Font* ruvo_LoadFont(const char* path, int16_t characterWidth, int16_t characterHeight,
+                    char firstCharacter);
+// Linear filtering; Font_LoadPadded.
+Font* ruvo_LoadFontCustom(const char* path, int16_t characterWidth, int16_t characterHeight,
+                          char firstCharacter, int16_t charactersPerRow);
+// Linear filtering; Font_LoadSelective.
+Font* ruvo_LoadFontCustom(const char* path, int16_t characterWidth, int16_t characterHeight,
+                          int16_t charactersPerRow, const char* characters);
+// Nearest filtering; a sheet with first frame 0. Always returns a Sprite,
+// whose sheet is null when no font could be made.
+Sprite* ruvo_LoadSprite(const char* path, int16_t spriteWidth, int16_t spriteHeight);

@@ -1,0 +1,81 @@
+// ruvo-assets: loaders of the engine facade and the asset byte counter.
+#include "ruvo/ruvo-assets.h"
+#include "ruvo/ruvo-log.h"
+
+static AssetManager assetManager = {0};
+
+AssetManager* ruvo_GetAssetManager() {
+    return &assetManager;
+}
+
+void ruvo_LogLoadedAssets() {
+    Log_InfoF("Assets loaded: %lld bytes\n", (long long)assetManager.loadedBytes);
+}
+
+void AssetManager_Init(AssetManager* manager) {
+    manager->loadedBytes = 0;
+}
+
+void AssetManager_LoadPNG(AssetManager* manager, const PNGFile* png) {
+    manager->loadedBytes += (int64_t)png->width * png->height * png->bytesPerPixel;
+}
+
+void AssetManager_LoadImage(AssetManager* manager, const Image* image) {
+    manager->loadedBytes += (int64_t)image->width * image->height * 4;
+}
+
+void AssetManager_LoadFont(AssetManager* manager, const Font* font) {
+    manager->loadedBytes += (int64_t)font->characterCount * 8;
+}
+
+PNGFile* ruvo_LoadPNG(const char* path) {
+    PNGFile* png = PNG_ReadFile(path);
+    if (png) AssetManager_LoadPNG(&assetManager, png);
+    return png;
+}
+
+// Image_LoadFile with the counting rule: its checkerboard fallback (format 3)
+// stands for a load that failed.
+static Image* _Assets_LoadImage(const char* path, int filter) {
+    Image* image = Image_LoadFile(path, filter);
+    if (image && image->format != 3) AssetManager_LoadImage(&assetManager, image);
+    return image;
+}
+
+Image* ruvo_LoadImage(const char* path, int filter) {
+    return _Assets_LoadImage(path, filter);
+}
+
+Image* ruvo_LoadImagePNG(PNGFile* png, int filter) {
+    return Image_LoadPNG(png, filter);
+}
+
+static Font* _Assets_CountFont(Font* font) {
+    if (font) AssetManager_LoadFont(&assetManager, font);
+    return font;
+}
+
+Font* ruvo_LoadFont(const char* path, int16_t characterWidth, int16_t characterHeight,
+                    char firstCharacter) {
+    Image* image = _Assets_LoadImage(path, 0);
+    return _Assets_CountFont(Font_Load(image, characterWidth, characterHeight, firstCharacter));
+}
+
+Font* ruvo_LoadFontCustom(const char* path, int16_t characterWidth, int16_t characterHeight,
+                          char firstCharacter, int16_t charactersPerRow) {
+    Image* image = _Assets_LoadImage(path, 1);
+    return _Assets_CountFont(
+        Font_LoadPadded(image, characterWidth, characterHeight, firstCharacter, charactersPerRow));
+}
+
+Font* ruvo_LoadFontCustom(const char* path, int16_t characterWidth, int16_t characterHeight,
+                          int16_t charactersPerRow, const char* characters) {
+    Image* image = _Assets_LoadImage(path, 1);
+    return _Assets_CountFont(
+        Font_LoadSelective(image, characterWidth, characterHeight, charactersPerRow, characters));
+}
+
+Sprite* ruvo_LoadSprite(const char* path, int16_t spriteWidth, int16_t spriteHeight) {
+    Image* image = _Assets_LoadImage(path, 0);
+    return Sprite_Load(_Assets_CountFont(Font_Load(image, spriteWidth, spriteHeight, 0)));
+}
