@@ -1,17 +1,19 @@
 // shipview: draws the racing ship from a few sides into one PNG, to look at
-// the model and its livery without the engine.
+// the model and its livery outside the show.
 //
 //   shipview SHIP.fbx LIVERY.png OUT.png [sheet|close|top]
 //
 // Reads the mesh straight from the file's records (tools/shipgen/fbx_records.h)
-// and draws it with OpenGL 1.x the way the show does: untextured lighting is
-// shown only in the first row (shape), the second row is the livery unlit
-// with v flipped as the engine's importer flips it (side, top, front three
-// quarters, rear three quarters, front), and last the wireframe as the show
-// draws it: one line loop per triangle, seen by its default camera. With
-// "close", four larger pictures: both three-quarter views, the shape and
-// the wireframe; with "top", the livery from above, nose to the left. Needs a display (Xvfb will
-// do).
+// and the livery through the engine's PNG and image loaders, and draws them
+// with OpenGL 1.x the way the show does. The sheet: the shape lit and
+// untextured (side, top, front three quarters); the livery unlit with v
+// flipped as the engine's importer flips it (side, top, front three quarters,
+// rear three quarters, front); the wireframe as the show draws it, one line
+// loop per triangle seen by its default camera. "close": both three-quarter
+// views, the shape and the wireframe, larger. "top": the livery from above,
+// nose to the left. Needs a display (Xvfb will do).
+#include "ruvo/ruvo-image.h"
+#include "ruvo/ruvo-png.h"
 #include "tools/shipgen/fbx_records.h"
 
 #include <GL/freeglut.h>
@@ -96,27 +98,15 @@ bool _View_LoadShip(const char* path) {
     return true;
 }
 
+// The livery through the engine's own loader, as the show loads it (rows
+// bottom first, nearest filtering, clamped); 0 when the file is unreadable.
 GLuint _View_LoadTexture(const char* path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path)) return 0;
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    // Negative stride: bottom row first, as the engine's PNG loader stores it.
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), -static_cast<int>(image.width) * 4,
-                               nullptr))
-        return 0;
-    GLuint name;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 pixels.data());
-    return name;
+    FILE* f = std::fopen(path, "rb"); // the loader asks on the console about missing files
+    if (!f) return 0;
+    std::fclose(f);
+    PNGFile* png = PNG_ReadFile(path);
+    if (!png) return 0;
+    return Image_LoadPNG(png, 0)->textureName;
 }
 
 enum Style { Style_Shape, Style_Livery, Style_ShowWire };
