@@ -156,6 +156,15 @@ TEST_F(DirectorStartTest, ABrokenModelStopsWithItsNameAndReason) {
                 "\"assets/wipeout.fbx\" .*fbx");
 }
 
+TEST_F(DirectorStartTest, AModelWithoutAShipStops) {
+    const std::string cube = TestPath_Shared("fbx-samples/maya_cube_7500_binary.fbx");
+    if (cube.empty()) GTEST_SKIP() << "no shared FBX samples";
+    const std::string dir = _AssetDir("halcyra_no_ship", true, nullptr);
+    ASSERT_EQ(system(("cp '" + cube + "' '" + dir + "/assets/wipeout.fbx'").c_str()), 0);
+    EXPECT_EXIT(_StartIn(dir), ::testing::ExitedWithCode(EXIT_FAILURE),
+                "\"assets/wipeout.fbx\" has no node named \"ship\"");
+}
+
 TEST_F(DirectorStartTest, MissingMusicStopsWithItsNameAndReason) {
     const std::string dir = _AssetDir("halcyra_no_music", false, nullptr);
     EXPECT_EXIT(_StartIn(dir), ::testing::ExitedWithCode(EXIT_FAILURE),
