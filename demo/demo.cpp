@@ -265,8 +265,8 @@ static int recursion_depth;
 // the city reaches GL in one batch. Same picture as translating the matrix.
 static vec3 cityOrigin_;
 // The camera's eye in the city's frame while Demo::CubeScene draws it, so the
-// buildings can leave out the faces turned away from it; null otherwise (a
-// city drawn on its own shows every face).
+// buildings and cars can leave out the faces turned away from it; null
+// otherwise (a city or traffic drawn on its own shows every face).
 static vec3 cityEyeAt_;
 static const vec3* cityEye_ = nullptr;
 
@@ -300,8 +300,8 @@ void Demo::CubeScene() {
     cityEyeAt_ = {c * eye.x - s * eye.z, eye.y, s * eye.x + c * eye.z};
     cityEye_ = &cityEyeAt_;
     QuadCubes();
-    cityEye_ = nullptr;
     DrawCars();
+    cityEye_ = nullptr;
     DrawRacer();
     glPopMatrix();
     glDisable(GL_DEPTH_TEST);
@@ -372,7 +372,7 @@ void Demo::DrawCarLine(vec3 start, vec3 direction, float length, int count, bool
         // Lane frame to world: (x, y, z) or, along X, (z, y, -x), then moved.
         const vec3 at = {laneOrigin_.x + (laneAlongX_ ? p.z : p.x), laneOrigin_.y + p.y,
                          laneOrigin_.z + (laneAlongX_ ? -p.x : p.z)};
-        ColorCubeAt(at, laneAlongX_, w, h, l, front, back, side, side);
+        ColorCubeAt(at, laneAlongX_, w, h, l, front, back, side, side, cityEye_);
         p.x += step * direction.x;
         p.y += step * direction.y;
         p.z += step * direction.z;

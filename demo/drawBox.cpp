@@ -135,12 +135,20 @@ static void _DrawBox_Turn(bool alongX, float x, float y, float z, float* out) {
 }
 
 static void _DrawBox_Faces(vec3 o, bool alongX, float a, float b, float c, const Color4f* colors,
-                           int faceCount, bool normalPerVertex) {
+                           int faceCount, bool normalPerVertex, const vec3* eye) {
     glBegin(GL_QUADS);
     for (int f = 0; f < faceCount; f++) {
         const BoxFace& face = kBoxFaces[f];
         float n[3], v[3];
         _DrawBox_Turn(alongX, face.normal[0], face.normal[1], face.normal[2], n);
+        if (eye) {
+            // A face whose outer side the eye is not on is hidden by the others.
+            _DrawBox_Turn(alongX, face.corners[0][0] * a, face.corners[0][1] * b,
+                          face.corners[0][2] * c, v);
+            const float toEye = (eye->x - o.x - v[0]) * n[0] + (eye->y - o.y - v[1]) * n[1] +
+                                (eye->z - o.z - v[2]) * n[2];
+            if (toEye <= 0) continue;
+        }
         if (colors) _DrawBox_Color(colors[f]);
         glNormal3fv(n);
         for (int k = 0; k < 4; k++) {
@@ -155,16 +163,16 @@ static void _DrawBox_Faces(vec3 o, bool alongX, float a, float b, float c, const
 
 void ColorCube(float a, float b, float c, Color4f front, Color4f back, Color4f side,
                Color4f right) {
-    ColorCubeAt({0, 0, 0}, false, a, b, c, front, back, side, right);
+    ColorCubeAt({0, 0, 0}, false, a, b, c, front, back, side, right, nullptr);
 }
 
 void ColorCubeAt(vec3 origin, bool alongX, float a, float b, float c, Color4f front, Color4f back,
-                 Color4f side, Color4f right) {
+                 Color4f side, Color4f right, const vec3* eye) {
     const Color4f colors[6] = {side, front, right, back, side, side};
-    _DrawBox_Faces(origin, alongX, a, b, c, colors, 6, false);
+    _DrawBox_Faces(origin, alongX, a, b, c, colors, 6, false, eye);
 }
 
 void SolidCube(float size) {
     const float h = size / 2.0f;
-    _DrawBox_Faces({0, 0, 0}, false, h, h, h, nullptr, 5, true);
+    _DrawBox_Faces({0, 0, 0}, false, h, h, h, nullptr, 5, true, nullptr);
 }

@@ -27,9 +27,9 @@ void SolidCube(float size);
 // immediate-mode vertices. The picture is the one the matrix would give.
 // alongX gives the car the quarter turn about Y of the lanes along X (its
 // own +Z becomes world +X). Given an eye (in the same coordinates, outside
-// every box and above the ground), IconCubeAt leaves out the faces turned
-// away from it, which the others always hide: the same picture from half the
-// pixels. Without an eye it draws all five.
+// every box and, for a building, above the ground), both leave out the faces
+// turned away from it, which the others always hide: the same picture from
+// half the pixels. Without an eye they draw every face.
 void IconCubeAt(vec3 origin, float size, float height, Color4f base, Color4f top, Color4f iconColor,
                 IconSymbol icon, Font* font, bool showIcon, const vec3* eye);
 // With an eye, IconCubeAt keeps icon roofs back and this draws them, all under
@@ -38,4 +38,4 @@ void IconCubeAt(vec3 origin, float size, float height, Color4f base, Color4f top
 // after the last IconCubeAt of a city.
 void IconCube_DrawRoofs();
 void ColorCubeAt(vec3 origin, bool alongX, float a, float b, float c, Color4f front, Color4f back,
-                 Color4f side, Color4f right);
+                 Color4f side, Color4f right, const vec3* eye);
