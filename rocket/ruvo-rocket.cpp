@@ -1,8 +1,7 @@
 // ruvo-rocket: the sync controller, its clock and its track getters.
 #include "rocket/ruvo-rocket.h"
+#include "ruvo/pc-platform.h"
 #include "ruvo/ruvo-assert.h"
-
-#include <GL/freeglut.h>
 
 #include <cmath>
 #include <cstdio>
@@ -12,11 +11,9 @@ static const char* kPath = "rocket/ruvo-rocket";
 
 static RocketSync* instance = nullptr;
 
-// The platform's clock. The show reads it only after the platform has
-// initialised GLUT; before glutInit GLUT counts from an arbitrary start, which
-// a clock of differences does not mind.
+// The platform's running clock; the controller only takes differences of it.
 static double _Rocket_PlatformClock() {
-    return glutGet(GLUT_ELAPSED_TIME) / 1000.0;
+    return Platform_GetClockSeconds();
 }
 static RocketClock clock_ = _Rocket_PlatformClock;
 
