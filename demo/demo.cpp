@@ -11,7 +11,6 @@
 #include "rocket_tracks.h"
 
 #include "rocket/ruvo-rocket.h"
-#include "ruvo/pc-music.h"
 #include "ruvo/ruvo-assert.h"
 #include "ruvo/ruvo-assets.h"
 #include "ruvo/ruvo-font.h"
@@ -54,17 +53,6 @@ const char* const texts[kDemoTextCount] = {
 };
 
 Demo demo;
-
-// The music loader of the engine's asset facade: Music_LoadOgg, and a
-// loaded Ogg music counts 1024 bytes. The facade does not offer it yet, so
-// the show carries this stand-in; it is weak, and the facade's own
-// definition takes its place once there is one.
-Music* ruvo_LoadOgg(const char* path) __attribute__((weak));
-Music* ruvo_LoadOgg(const char* path) {
-    Music* loaded = Music_LoadOgg(path);
-    if (loaded) ruvo_GetAssetManager()->loadedBytes += 1024;
-    return loaded;
-}
 
 // ---------------------------------------------------------------------------
 // Random generator: sixteen lanes word = word * multiplier + increment.
