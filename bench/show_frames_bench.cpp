@@ -46,6 +46,11 @@ static void _Bench_Run(int width, int height) {
     Rocket_SetRow(0);
     demo.currentScene = 1;
     std::vector<double> times[3];
+    // The slowest frames and the rows they drew, to say where time goes.
+    struct Slow {
+        double ms, row;
+    };
+    std::vector<Slow> slowest;
     int frames = 0;
     while (!demo.WantQuit()) {
         const auto start = std::chrono::steady_clock::now();
@@ -62,6 +67,7 @@ static void _Bench_Run(int width, int height) {
             times[1].push_back(ms);
         else if (scene == 2)
             times[2].push_back(ms);
+        slowest.push_back({ms, Rocket_GetRow()});
         glutSwapBuffers();
         showSeconds_ += 1.0 / 60.0;
         frames++;
@@ -73,6 +79,10 @@ static void _Bench_Run(int width, int height) {
                times[s].size(), _Bench_Percentile(times[s], 0.5), _Bench_Percentile(times[s], 0.99),
                times[s].empty() ? 0.0 : *std::max_element(times[s].begin(), times[s].end()));
     }
+    std::sort(slowest.begin(), slowest.end(), [](Slow a, Slow b) { return a.ms > b.ms; });
+    printf("  slowest:");
+    for (size_t i = 0; i < slowest.size() && i < 8; i++)
+        printf(" %.1f ms at row %.0f%s", slowest[i].ms, slowest[i].row, i < 7 ? "," : "\n");
 }
 
 int main(int argc, char** argv) {
