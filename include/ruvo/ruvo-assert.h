@@ -33,3 +33,11 @@ void Assert_SetHandler(AssertHandler handler, void* user);
         if (!(condition) && !ignoreThis)                                                           \
             AssertFunctionPrintf(path, __LINE__, &ignoreThis, __VA_ARGS__);                        \
     } while (0)
+
+// A check reported at a fixed line number instead of its own, so that the
+// report names the same place whatever is edited around it.
+#define RUVO_ASSERT_AT(condition, path, line, message)                                             \
+    do {                                                                                           \
+        static bool ignoreThis = false;                                                            \
+        if (!(condition) && !ignoreThis) AssertFunctionPrint(path, line, &ignoreThis, message);    \
+    } while (0)

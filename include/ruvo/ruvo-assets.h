@@ -17,6 +17,7 @@
 // info line, "Assets loaded: <n> bytes".
 #pragma once
 
+#include "ruvo/ruvo-fbx.h"
 #include "ruvo/ruvo-font.h"
 #include "ruvo/ruvo-image.h"
 #include "ruvo/ruvo-png.h"
@@ -52,3 +53,5 @@ Font* ruvo_LoadFontCustom(const char* path, int16_t characterWidth, int16_t char
 // Nearest filtering; a sheet with first frame 0. Always returns a Sprite,
 // whose sheet is null when no font could be made.
 Sprite* ruvo_LoadSprite(const char* path, int16_t spriteWidth, int16_t spriteHeight);
+// FBX_Load; the model is not counted.
+Scene* ruvo_LoadFBX(const char* path);

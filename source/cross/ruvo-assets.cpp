@@ -79,3 +79,5 @@ Sprite* ruvo_LoadSprite(const char* path, int16_t spriteWidth, int16_t spriteHei
     Image* image = _Assets_LoadImage(path, 0);
     return Sprite_Load(_Assets_CountFont(Font_Load(image, spriteWidth, spriteHeight, 0)));
 }
+
+Scene* ruvo_LoadFBX(const char* path) { return FBX_Load(path); }

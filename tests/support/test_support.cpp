@@ -4,7 +4,9 @@
 #include "ruvo/ruvo-assert.h"
 #include "ruvo/ruvo-log.h"
 
+#define GL_GLEXT_PROTOTYPES
 #include <GL/freeglut.h>
+#include <GL/glext.h>
 #include <png.h>
 
 #include <cstdio>
@@ -38,6 +40,7 @@ AssertCapture::~AssertCapture() {
 
 bool TestGL_Init(int width, int height) {
     static int window = 0;
+    static GLuint framebuffer = 0;
     static int w = 0, h = 0;
     if (!window) {
         const char* display = getenv("DISPLAY");
@@ -51,11 +54,33 @@ bool TestGL_Init(int width, int height) {
         window = glutCreateWindow("ruvo test");
         w = width;
         h = height;
+        // Draw into a framebuffer object of our own: test programs running at
+        // the same time share one virtual display, and what they read back
+        // must not depend on how their windows overlap.
+        GLuint buffers[2];
+        glGenRenderbuffers(2, buffers);
+        glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  buffers[0]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  buffers[1]);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            framebuffer = 0;
+        }
     }
     glutSetWindow(window);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, w, h);
-    glDrawBuffer(GL_BACK);
-    glReadBuffer(GL_BACK);
+    if (!framebuffer) {
+        glDrawBuffer(GL_BACK);
+        glReadBuffer(GL_BACK);
+    }
     return true;
 }
 

@@ -1,0 +1,44 @@
+// ruvo-fbx: FBX import. FBX_Load reads a file with the FBX reader
+// (ruvo-fbxreader) and builds an engine Scene from it: one Node per FBX node
+// with its local translation and Euler rotation (scale stays 1), a Mesh per
+// FBX mesh, a Material per distinct material name, a Light per light; cameras
+// and bones are only logged. The conversion writes every node to the info
+// log, indented one tab per level.
+//
+// Ownership: the returned scene is the caller's for the rest of the run. The
+// parsed FBX scene is never released, because node, mesh and light names
+// point into it; material names are copied.
+//
+// Coordinates: the file is turned into right-handed Y-up and metres; both
+// conversions sit on the FBX root node, which becomes the engine scene's
+// root node, so the file's top-level nodes are its children.
+//
+// Meshes get one vertex slot per face corner and room for 3 slots and 3
+// indices per triangle: triangles and quads as drawn by the engine, faces of
+// five or more corners as fans from their first corner, faces under three
+// corners add nothing. Attributes a mesh lacks (normals, UVs) are skipped.
+// UVs are stored with V flipped (1 - v). Vertex numbers are 16-bit, so a mesh
+// beyond 65536 slots wraps.
+//
+// Failure: a file that cannot be read reports "Cannot load fbx: %s\n" with
+// the reader's description through the assertion facility
+// ("source/cross/ruvo-fbx") and FBX_Load returns null.
+#pragma once
+
+#include "ruvo/ruvo-fbxreader.h"
+#include "ruvo/ruvo-scene.h"
+
+#include <cstdint>
+
+Scene* FBX_Load(const char* path);
+
+// The steps of the conversion.
+bool _FBX_LoadNode(Scene* scene, Node* parent, FBXNode* node, int16_t depth);
+Mesh* _FBX_LoadMesh(FBXMesh* mesh);
+Mesh* _FBX_AllocateMesh(FBXMesh* mesh);
+Light* _FBX_LoadLight(FBXLight* light);
+void PushVertex(FBXMesh* source, Mesh* mesh, uint32_t corner, uint64_t slot);
+void PushPosition(Mesh* mesh, uint64_t slot, FBXVec3 position);
+void PushNormal(Mesh* mesh, uint64_t slot, FBXVec3 normal);
+void PushUV(Mesh* mesh, uint64_t slot, FBXVec2 uv);
+void Indent(int16_t depth);

@@ -1,0 +1,213 @@
+// ruvo-fbxreader: reads FBX files into a small plain-data scene.
+//
+// Reads binary FBX 6.1 and 7.x (7.5 and later with 64-bit record headers;
+// arrays raw or zlib-compressed) and ASCII FBX 6.1 and 7.x. The result is a
+// tree of nodes under an unnamed root with their meshes, lights, cameras,
+// bones and materials; animation, skinning, textures, NURBS and the other
+// object kinds are read past and left out. Vertex attributes arrive in one
+// indexed form whatever mapping the file used (by polygon vertex, by control
+// point, by polygon, all the same; direct or index-to-direct): `values` plus
+// one index per face corner. Faces keep all their corners (n-gons stay
+// whole).
+//
+// Ownership: FBXReader_LoadFile and FBXReader_LoadMemory return a scene that
+// owns every record and string it points to; FBXReader_Free releases it all.
+// Numbers are single precision; angles are Euler degrees.
+//
+// Load options: zeroed options read the file as it is. `target_axes` turns
+// the file's axis system (GlobalSettings up, front and coordinate axes with
+// their signs) into the given one and `target_unit_meters` its unit into the
+// given length; both conversions are put on the root node's transform
+// (`euler_rotation` and `local_transform.scale`), the file's numbers are not
+// touched.
+//
+// Failure: the loaders return null and fill the caller's FBXError with a
+// kind, the byte offset (binary) or line (ASCII) and a description. Every
+// offset, count, length and index in the file is checked before it is used:
+// records and arrays must lie inside their parents and the file, compressed
+// arrays may not claim more than deflate can produce from their bytes,
+// nesting stops at FBX_MAX_DEPTH, and an out-of-range attribute index is
+// clamped to the last value. Bad data is refused, never followed.
+//
+// Dependencies: zlib (compressed arrays).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum { FBX_MAX_DEPTH = 32, FBX_MAX_NODE_DEPTH = 256 };
+
+struct FBXVec2 {
+    float x, y;
+};
+
+struct FBXVec3 {
+    float x, y, z;
+};
+
+// Pointer and count. Indexing tests the index against the count; an index
+// past the end yields a zeroed element (a null pointer for lists of records).
+template <typename T> struct FBXList {
+    T* data;
+    size_t count;
+    T operator[](size_t index) const { return index < count ? data[index] : T{}; }
+};
+
+// A vertex attribute: `values` and one index into them per face corner.
+// Reading a corner is checked: a corner without an index, or an index without
+// a value, yields the zero vector.
+template <typename T> struct FBXVertexAttrib {
+    bool exists;
+    FBXList<T> values;
+    FBXList<uint32_t> indices;
+    T operator[](size_t corner) const {
+        return corner < indices.count ? values[indices.data[corner]] : T{};
+    }
+};
+typedef FBXVertexAttrib<FBXVec2> FBXVertexVec2;
+typedef FBXVertexAttrib<FBXVec3> FBXVertexVec3;
+
+struct FBXFace {
+    uint32_t index_begin; // first corner
+    uint32_t num_indices; // corner count; 1 and 2 are kept as they are
+};
+
+struct FBXMesh {
+    const char* name;
+    uint32_t element_id;
+    size_t num_vertices;  // control points
+    size_t num_indices;   // face corners
+    size_t num_triangles; // sum over faces of (corners - 2), faces under 3 corners count 0
+    FBXList<FBXFace> faces;
+    FBXVertexVec3 vertex_position; // always exists when the mesh has faces
+    FBXVertexVec3 vertex_normal;
+    FBXVertexVec2 vertex_uv;
+};
+
+enum FBXLightType : uint32_t {
+    FBX_LIGHT_POINT = 0,
+    FBX_LIGHT_DIRECTIONAL = 1,
+    FBX_LIGHT_SPOT = 2,
+    FBX_LIGHT_AREA = 3,
+    FBX_LIGHT_VOLUME = 4,
+};
+
+enum FBXLightDecay : uint32_t {
+    FBX_LIGHT_DECAY_NONE = 0,
+    FBX_LIGHT_DECAY_LINEAR = 1,
+    FBX_LIGHT_DECAY_QUADRATIC = 2,
+    FBX_LIGHT_DECAY_CUBIC = 3,
+};
+
+struct FBXLight {
+    const char* name;
+    uint32_t element_id;
+    FBXVec3 color;     // (1, 1, 1) when the file gives none
+    float intensity;   // the file's percentage / 100: 1 is full strength
+    FBXLightType type; // 0 to 4 (unknown values read as point)
+    FBXLightDecay decay;
+    float inner_angle; // degrees
+    float outer_angle; // degrees, full cone (45 when the file gives none)
+};
+
+struct FBXCamera {
+    const char* name;
+    uint32_t element_id;
+};
+
+struct FBXBone {
+    const char* name;
+    uint32_t element_id;
+    float radius;          // the limb's Size, 1 when absent
+    float relative_length; // the limb's LimbLength, 1 when absent
+};
+
+struct FBXMaterial {
+    const char* name;
+    uint32_t element_id;
+};
+
+struct FBXTransform {
+    FBXVec3 translation; // translation of the full local matrix, pivots included
+    FBXVec3 scale;
+};
+
+struct FBXNode {
+    const char* name; // "" for the root
+    uint32_t element_id;
+    FBXNode* parent; // null for the root
+    FBXList<FBXNode*> children;
+    // Attributes; at most one of mesh, light, camera and bone is usually set.
+    FBXMesh* mesh;
+    FBXLight* light;
+    FBXCamera* camera;
+    FBXBone* bone;
+    FBXList<FBXMaterial*> materials; // in the file's connection order
+    FBXTransform local_transform;
+    FBXVec3 euler_rotation; // the file's Lcl Rotation in degrees (root: the axis conversion)
+    bool is_root;
+};
+
+enum FBXAxis : uint8_t {
+    FBX_AXIS_NONE = 0,
+    FBX_AXIS_POSITIVE_X,
+    FBX_AXIS_NEGATIVE_X,
+    FBX_AXIS_POSITIVE_Y,
+    FBX_AXIS_NEGATIVE_Y,
+    FBX_AXIS_POSITIVE_Z,
+    FBX_AXIS_NEGATIVE_Z,
+};
+
+struct FBXCoordinateAxes {
+    FBXAxis right, up, front;
+};
+
+// Right +X, up +Y, front +Z.
+extern const FBXCoordinateAxes FBXAxes_RightHandedYUp;
+
+struct FBXLoadOptions {
+    FBXCoordinateAxes target_axes; // all FBX_AXIS_NONE: keep the file's axes
+    double target_unit_meters;     // 0: keep the file's unit
+};
+
+struct FBXSceneInfo {
+    uint32_t version; // 6100, 7400, ...
+    bool ascii;
+    FBXCoordinateAxes axes; // the file's own axis system
+    double unit_meters;     // length of one file unit in metres
+    char creator[64];       // the Creator text, cut to fit
+};
+
+struct FBXScene {
+    FBXNode* root_node;
+    FBXList<FBXNode*> nodes; // root first, then in file order
+    FBXList<FBXMesh*> meshes;
+    FBXList<FBXLight*> lights;
+    FBXList<FBXCamera*> cameras;
+    FBXList<FBXBone*> bones;
+    FBXList<FBXMaterial*> materials;
+    FBXSceneInfo metadata;
+    struct FBXStorage* storage; // everything above lives here
+};
+
+enum FBXErrorType : uint32_t {
+    FBX_ERROR_NONE = 0,
+    FBX_ERROR_FILE_NOT_FOUND, // the file cannot be opened or read
+    FBX_ERROR_NOT_FBX,        // neither the binary signature nor FBX text
+    FBX_ERROR_UNSUPPORTED,    // a version or array encoding this reader does not know
+    FBX_ERROR_TRUNCATED,      // the data ends inside a record, string or block
+    FBX_ERROR_CORRUPT,        // an offset, length, count or token that cannot be right
+    FBX_ERROR_DECOMPRESS,     // zlib refused a compressed array
+    FBX_ERROR_TOO_DEEP,       // records or nodes nested beyond the limits
+};
+
+struct FBXError {
+    FBXErrorType type;
+    uint64_t offset;       // byte offset (binary) or line number (ASCII) of the problem
+    char description[256]; // one line, no line end
+};
+
+FBXScene* FBXReader_LoadFile(const char* path, const FBXLoadOptions* options, FBXError* error);
+FBXScene* FBXReader_LoadMemory(const void* data, size_t size, const FBXLoadOptions* options,
+                               FBXError* error);
+void FBXReader_Free(FBXScene* scene);

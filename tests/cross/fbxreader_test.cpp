@@ -1,0 +1,383 @@
+// The FBX reader on files of our own: the same model as binary (32- and
+// 64-bit headers, raw and compressed arrays) and as text, attribute
+// mappings, axis and unit conversion, and refusal of broken input.
+#include "cross/fbx_fixture.h"
+#include "ruvo/ruvo-fbxreader.h"
+#include "support/test_support.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace fbxfixture;
+
+namespace {
+
+FBXScene* Load(const std::string& bytes, FBXError* error, bool convert = false) {
+    FBXLoadOptions options = {};
+    if (convert) {
+        options.target_axes = FBXAxes_RightHandedYUp;
+        options.target_unit_meters = 1.0;
+    }
+    return FBXReader_LoadMemory(bytes.data(), bytes.size(), &options, error);
+}
+
+// Everything the importer reads, as text, for comparing two loads.
+void Describe(std::ostringstream& out, const FBXNode* node, int depth) {
+    out << std::string(depth, ' ') << node->name << " t(" << node->local_transform.translation.x
+        << "," << node->local_transform.translation.y << "," << node->local_transform.translation.z
+        << ") r(" << node->euler_rotation.x << "," << node->euler_rotation.y << ","
+        << node->euler_rotation.z << ")";
+    if (const FBXMesh* m = node->mesh) {
+        out << " mesh " << m->name << " faces " << m->faces.count << " tris " << m->num_triangles;
+        for (size_t c = 0; c < m->num_indices; ++c) {
+            FBXVec3 p = m->vertex_position[c], n = m->vertex_normal[c];
+            FBXVec2 uv = m->vertex_uv[c];
+            out << " [" << p.x << "," << p.y << "," << p.z << "|" << n.x << "," << n.y << "," << n.z
+                << "|" << uv.x << "," << uv.y << "]";
+        }
+    }
+    for (size_t i = 0; i < node->materials.count; ++i) out << " mat " << node->materials[i]->name;
+    if (const FBXLight* l = node->light)
+        out << " light " << l->type << " " << l->outer_angle << " " << l->decay << " "
+            << l->intensity;
+    out << "\n";
+    for (size_t i = 0; i < node->children.count; ++i) Describe(out, node->children[i], depth + 1);
+}
+
+std::string Describe(const FBXScene* scene) {
+    std::ostringstream out;
+    Describe(out, scene->root_node, 0);
+    return out.str();
+}
+
+const FBXNode* FindNode(const FBXScene* scene, const char* name) {
+    for (size_t i = 0; i < scene->nodes.count; ++i)
+        if (strcmp(scene->nodes[i]->name, name) == 0) return scene->nodes[i];
+    return nullptr;
+}
+
+} // namespace
+
+TEST(FBXReader, ReadsTheTestSceneInEveryEncoding) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        uint32_t version;
+        bool ascii;
+    };
+    const Case cases[] = {
+        {"binary 7100 raw", WriteBinary(TestScene(7100), 7100, false), 7100, false},
+        {"binary 7400 compressed", WriteBinary(TestScene(7400), 7400, true), 7400, false},
+        {"binary 7500 raw", WriteBinary(TestScene(7500), 7500, false), 7500, false},
+        {"binary 7700 compressed", WriteBinary(TestScene(7700), 7700, true), 7700, false},
+        {"text 7400", WriteText(TestScene(7400)), 7400, true},
+    };
+    std::string reference;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FBXError error;
+        FBXScene* scene = Load(c.bytes, &error);
+        ASSERT_NE(scene, nullptr) << error.description;
+        EXPECT_EQ(scene->metadata.version, c.version);
+        EXPECT_EQ(scene->metadata.ascii, c.ascii);
+        EXPECT_STREQ(scene->metadata.creator, "ruvo tests");
+        EXPECT_EQ(scene->nodes.count, 6u);
+        EXPECT_EQ(scene->meshes.count, 3u);
+        EXPECT_EQ(scene->materials.count, 1u);
+        EXPECT_EQ(scene->lights.count, 2u);
+        std::string text = Describe(scene);
+        if (reference.empty())
+            reference = text;
+        else
+            EXPECT_EQ(text, reference);
+        FBXReader_Free(scene);
+    }
+}
+
+TEST(FBXReader, SceneContent) {
+    FBXError error;
+    FBXScene* scene = Load(WriteBinary(TestScene(7400), 7400, true), &error);
+    ASSERT_NE(scene, nullptr) << error.description;
+    const FBXNode* root = scene->root_node;
+    EXPECT_TRUE(root->is_root);
+    EXPECT_STREQ(root->name, "");
+    ASSERT_EQ(root->children.count, 3u);
+    EXPECT_STREQ(root->children[0]->name, "Box");
+    EXPECT_EQ(root->children[3], nullptr); // list indexing is checked
+
+    const FBXNode* box = root->children[0];
+    EXPECT_EQ(box->local_transform.translation.y, 2.0f);
+    EXPECT_EQ(box->euler_rotation.z, 30.0f);
+    ASSERT_NE(box->mesh, nullptr);
+    EXPECT_STREQ(box->mesh->name, "BoxMesh");
+    EXPECT_EQ(box->mesh->faces.count, 6u);
+    EXPECT_EQ(box->mesh->num_triangles, 12u);
+    EXPECT_EQ(box->mesh->faces[1].index_begin, 4u);
+    EXPECT_EQ(box->mesh->faces[1].num_indices, 4u);
+    EXPECT_EQ(box->mesh->vertex_uv[0].y, 0.75f);
+    EXPECT_EQ(box->mesh->vertex_normal[4].y, 1.0f);
+    EXPECT_EQ(box->mesh->vertex_position[999].x, 0.0f); // a corner past the end reads zero
+    ASSERT_EQ(box->materials.count, 1u);
+    EXPECT_STREQ(box->materials[0]->name, "Paint");
+
+    const FBXMesh* inner = FindNode(scene, "Inner")->mesh;
+    EXPECT_EQ(inner->faces.count, 3u);
+    EXPECT_EQ(inner->faces[1].num_indices, 5u);
+    EXPECT_EQ(inner->faces[2].num_indices, 2u);
+    EXPECT_EQ(inner->num_triangles, 4u); // 1 + 3 + 0
+    EXPECT_FALSE(inner->vertex_normal.exists);
+    EXPECT_FALSE(inner->vertex_uv.exists);
+
+    const FBXLight* lamp = FindNode(scene, "Lamp")->light;
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->type, FBX_LIGHT_SPOT);
+    EXPECT_EQ(lamp->outer_angle, 40.0f);
+    EXPECT_EQ(lamp->decay, FBX_LIGHT_DECAY_LINEAR);
+    EXPECT_FLOAT_EQ(lamp->intensity, 0.5f);
+    EXPECT_EQ(lamp->color.y, 0.25f);
+    EXPECT_STREQ(lamp->name, "LampLight");
+    EXPECT_EQ(FindNode(scene, "Sun")->light->type, FBX_LIGHT_DIRECTIONAL);
+    FBXReader_Free(scene);
+}
+
+TEST(FBXReader, AttributeMappings) {
+    // Two triangles over four control points; corner c of the file gets
+    // the normal (x, 0, 0) whose x this table expects.
+    std::vector<double> vertices = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    std::vector<int32_t> faces = {0, 1, ~2, 0, 2, ~3};
+    auto normals = [](std::vector<double> xs) {
+        std::vector<double> out;
+        for (double x : xs) out.insert(out.end(), {x, 0, 0});
+        return out;
+    };
+    struct Case {
+        const char* mapping;
+        const char* reference;
+        std::vector<double> values;
+        std::vector<int32_t> index;
+        std::vector<float> expected;
+    };
+    const Case cases[] = {
+        {"ByPolygonVertex", "Direct", {1, 2, 3, 4, 5, 6}, {}, {1, 2, 3, 4, 5, 6}},
+        {"ByPolygonVertex", "IndexToDirect", {7, 8}, {1, 1, 0, 0, 1, 0}, {8, 8, 7, 7, 8, 7}},
+        {"ByVertex", "Direct", {1, 2, 3, 4}, {}, {1, 2, 3, 1, 3, 4}},
+        {"ByVertice", "IndexToDirect", {5, 6}, {0, 1, 0, 1}, {5, 6, 5, 5, 5, 6}},
+        {"ByControlPoint", "Direct", {1, 2, 3, 4}, {}, {1, 2, 3, 1, 3, 4}},
+        {"ByPolygon", "Direct", {9, 10}, {}, {9, 9, 9, 10, 10, 10}},
+        {"ByPolygon", "IndexToDirect", {9, 10}, {1, 0}, {10, 10, 10, 9, 9, 9}},
+        {"AllSame", "Direct", {3}, {}, {3, 3, 3, 3, 3, 3}},
+        {"AllSame", "IndexToDirect", {3, 4}, {1}, {4, 4, 4, 4, 4, 4}},
+        // Out-of-range references are clamped to the last value.
+        {"ByPolygonVertex", "IndexToDirect", {7, 8}, {5, -1, 0, 0, 99, 0}, {8, 8, 7, 7, 8, 7}},
+        {"ByPolygonVertex", "Direct", {1, 2}, {}, {1, 2, 2, 2, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mapping) + " " + c.reference);
+        std::vector<Element> top = {
+            Header(7400),
+            E("Objects", {},
+              {Model(1, "M", "Mesh"),
+               Geometry(2, "G", vertices, faces,
+                        {Layer("LayerElementNormal", "Normals", "NormalsIndex", c.mapping,
+                               c.reference, normals(c.values), c.index)})}),
+            E("Connections", {}, {C(1, 0), C(2, 1)})};
+        for (const std::string& bytes : {WriteBinary(top, 7400, false), WriteText(top)}) {
+            FBXError error;
+            FBXScene* scene = Load(bytes, &error);
+            ASSERT_NE(scene, nullptr) << error.description;
+            const FBXMesh* mesh = scene->meshes[0];
+            ASSERT_TRUE(mesh->vertex_normal.exists);
+            for (size_t k = 0; k < 6; ++k) EXPECT_EQ(mesh->vertex_normal[k].x, c.expected[k]) << k;
+            FBXReader_Free(scene);
+        }
+    }
+}
+
+TEST(FBXReader, AxisAndUnitConversionSitsOnTheRoot) {
+    struct Case {
+        const char* what;
+        Axes axes;
+        double unit;
+        bool convert;
+        FBXVec3 rotation;
+        float scale;
+    };
+    const Case cases[] = {
+        {"Y-up in cm, kept", kYUp, 1, false, {0, 0, 0}, 1},
+        {"Y-up in cm to metres", kYUp, 1, true, {0, 0, 0}, 0.01f},
+        {"Z-up in m", kZUp, 100, true, {-90, 0, 0}, 1},
+        {"Z-up kept", kZUp, 100, false, {0, 0, 0}, 1},
+        {"X-up", {0, 1, 1, 1, 2, 1}, 2.54, true, {90, 90, 0}, 0.0254f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FBXError error;
+        FBXScene* scene =
+            Load(WriteBinary(TestScene(7400, c.axes, c.unit), 7400, false), &error, c.convert);
+        ASSERT_NE(scene, nullptr) << error.description;
+        const FBXNode* root = scene->root_node;
+        EXPECT_NEAR(root->euler_rotation.x, c.rotation.x, 1e-4f);
+        EXPECT_NEAR(root->euler_rotation.y, c.rotation.y, 1e-4f);
+        EXPECT_NEAR(root->euler_rotation.z, c.rotation.z, 1e-4f);
+        EXPECT_NEAR(root->local_transform.scale.x, c.scale, 1e-6f);
+        EXPECT_EQ(root->local_transform.translation.x, 0.0f);
+        // The file's own numbers stay as they are.
+        EXPECT_EQ(root->children[0]->local_transform.translation.z, 3.0f);
+        FBXReader_Free(scene);
+    }
+}
+
+TEST(FBXReader, PivotsAndPreRotationMoveTheTranslation) {
+    Element model = Model(1, "Pivoted", "Null", {1, 0, 0}, {0, 0, 90});
+    Element& props = model.children[1];
+    props.children.push_back(P("RotationPivot", "Vector3D", {1, 0, 0}));
+    props.children.push_back(P("RotationOffset", "Vector3D", {0, 0, 5}));
+    std::vector<Element> top = {Header(7400), E("Objects", {}, {model}),
+                                E("Connections", {}, {C(1, 0)})};
+    FBXError error;
+    FBXScene* scene = Load(WriteText(top), &error);
+    ASSERT_NE(scene, nullptr) << error.description;
+    // T + Roff + Rp - R Rp = (1,0,0) + (0,0,5) + (1,0,0) - (0,1,0).
+    FBXVec3 t = scene->root_node->children[0]->local_transform.translation;
+    EXPECT_NEAR(t.x, 2.0f, 1e-5f);
+    EXPECT_NEAR(t.y, -1.0f, 1e-5f);
+    EXPECT_NEAR(t.z, 5.0f, 1e-5f);
+    FBXReader_Free(scene);
+}
+
+TEST(FBXReader, HierarchyLoopsAndDepth) {
+    // A parent link back into the own subtree is ignored rather than followed.
+    std::vector<Element> loop = {
+        Header(7400),
+        E("Objects", {}, {Model(1, "A", "Null"), Model(2, "B", "Null"), Model(3, "C", "Null")}),
+        E("Connections", {}, {C(1, 2), C(2, 3), C(3, 1), C(1, 1)})};
+    FBXError error;
+    FBXScene* scene = Load(WriteBinary(loop, 7400, false), &error);
+    ASSERT_NE(scene, nullptr) << error.description;
+    EXPECT_EQ(scene->nodes.count, 4u);
+    EXPECT_EQ(scene->root_node->children.count, 1u);
+    FBXReader_Free(scene);
+
+    // A chain deeper than the node limit is refused.
+    std::vector<Element> objects, links;
+    for (int i = 1; i <= FBX_MAX_NODE_DEPTH + 1; ++i) {
+        objects.push_back(Model(i, "N" + std::to_string(i), "Null"));
+        links.push_back(C(i, i - 1));
+    }
+    std::vector<Element> deep = {Header(7400), E("Objects", {}, objects),
+                                 E("Connections", {}, links)};
+    scene = Load(WriteBinary(deep, 7400, false), &error);
+    EXPECT_EQ(scene, nullptr);
+    EXPECT_EQ(error.type, FBX_ERROR_TOO_DEEP);
+    EXPECT_STREQ(error.description, "node hierarchy deeper than 256 levels");
+}
+
+TEST(FBXReader, RefusesBrokenInput) {
+    const std::string good = WriteBinary(TestScene(7400), 7400, true);
+    const std::string text = WriteText(TestScene(7400));
+    auto patched = [&](size_t at, const std::string& bytes) {
+        std::string s = good;
+        s.replace(at, bytes.size(), bytes);
+        return s;
+    };
+    // The first record starts at 27: its end offset is the first field.
+    size_t firstArray = good.find("Vertices") + 8; // the array's type code follows the name
+    Element chain = E("A");
+    for (int i = 0; i < 40; ++i) chain = E("A", {}, {chain});
+    std::string nested = WriteBinary({chain}, 7400, false);
+    std::string badZlib = good;
+    badZlib[firstArray + 13] ^= 0x80; // the zlib header's first byte
+    struct Case {
+        const char* what;
+        std::string bytes;
+        FBXErrorType type;
+        const char* description; // a part of it
+    };
+    const Case cases[] = {
+        {"empty", "", FBX_ERROR_NOT_FBX, "neither"},
+        {"binary garbage", std::string("\x89PNG\r\n\x1a\n\0\0", 10), FBX_ERROR_NOT_FBX, "neither"},
+        {"other text", "hello world\n", FBX_ERROR_NOT_FBX, "expected 'Name:'"},
+        {"header only", good.substr(0, 20), FBX_ERROR_NOT_FBX, "expected"},
+        {"version 8000", patched(23, std::string("\x40\x1f\0\0", 4)), FBX_ERROR_UNSUPPORTED,
+         "version 8000"},
+        {"cut inside the first record", good.substr(0, 60), FBX_ERROR_CORRUPT, "claims to end"},
+        {"end offset past the file", patched(27, std::string("\xff\xff\xff\x00", 4)),
+         FBX_ERROR_CORRUPT, "FBXHeaderExtension' claims to end at 16777215"},
+        {"bad zlib stream", badZlib, FBX_ERROR_DECOMPRESS, "zlib"},
+        {"array claims too much", patched(firstArray + 1, std::string("\xff\xff\xff\x0f", 4)),
+         FBX_ERROR_CORRUPT, "claim"},
+        {"unknown array encoding", patched(firstArray + 5, std::string("\x07", 1)),
+         FBX_ERROR_UNSUPPORTED, "encoding 7"},
+        {"records nested 40 deep", nested, FBX_ERROR_TOO_DEEP, "deeper than 32"},
+        {"text cut in a string", text.substr(0, text.find("Box") + 1), FBX_ERROR_TRUNCATED,
+         "never closed"},
+        {"text cut in a block", text.substr(0, text.find("Properties70")), FBX_ERROR_TRUNCATED,
+         "inside a block"},
+        {"text with a stray brace", "}\n", FBX_ERROR_NOT_FBX, "'}'"},
+        {"text without a header", "Objects: {\n}\n", FBX_ERROR_NOT_FBX, "FBXHeaderExtension"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FBXError error;
+        FBXScene* scene = Load(c.bytes, &error);
+        EXPECT_EQ(scene, nullptr);
+        EXPECT_EQ(error.type, c.type) << error.description;
+        EXPECT_NE(std::string(error.description).find(c.description), std::string::npos)
+            << error.description;
+        FBXReader_Free(scene);
+    }
+}
+
+TEST(FBXReader, EveryTruncationAndByteFlipEndsCleanly) {
+    // Whatever happens, a load either fails with a description or gives a
+    // scene whose checked accessors stay inside their data.
+    const std::string files[] = {WriteBinary(TestScene(7400), 7400, true),
+                                 WriteBinary(TestScene(7500), 7500, false),
+                                 WriteText(TestScene(7400))};
+    auto check = [](const std::string& bytes) {
+        FBXError error;
+        FBXScene* scene = Load(bytes, &error, true);
+        if (!scene) {
+            EXPECT_NE(error.type, FBX_ERROR_NONE);
+            EXPECT_NE(error.description[0], '\0');
+            return;
+        }
+        for (size_t m = 0; m < scene->meshes.count; ++m) {
+            const FBXMesh* mesh = scene->meshes[m];
+            for (size_t f = 0; f < mesh->faces.count; ++f) {
+                FBXFace face = mesh->faces[f];
+                ASSERT_LE((size_t)face.index_begin + face.num_indices, mesh->num_indices);
+                for (uint32_t k = 0; k < face.num_indices; ++k) {
+                    size_t c = face.index_begin + k;
+                    ASSERT_LT(mesh->vertex_position.indices.data[c],
+                              mesh->vertex_position.values.count);
+                    (void)mesh->vertex_normal[c];
+                    (void)mesh->vertex_uv[c];
+                }
+            }
+        }
+        FBXReader_Free(scene);
+    };
+    for (const std::string& file : files) {
+        for (size_t n = 0; n < file.size(); n += 7) check(file.substr(0, n));
+        uint32_t seed = 12345;
+        for (int i = 0; i < 300; ++i) {
+            std::string bytes = file;
+            for (int k = 0; k < 4; ++k) {
+                seed = seed * 1103515245u + 12345u;
+                bytes[(seed >> 8) % bytes.size()] ^= (char)(1 << (seed >> 28 & 7));
+            }
+            check(bytes);
+        }
+    }
+}
+
+TEST(FBXReader, MissingFile) {
+    FBXError error;
+    EXPECT_EQ(FBXReader_LoadFile("no/such/file.fbx", nullptr, &error), nullptr);
+    EXPECT_EQ(error.type, FBX_ERROR_FILE_NOT_FOUND);
+    EXPECT_STREQ(error.description, "cannot open 'no/such/file.fbx'");
+    EXPECT_EQ(FBXReader_LoadFile(TestPath_Source("tests").c_str(), nullptr, &error), nullptr);
+    EXPECT_EQ(error.type, FBX_ERROR_FILE_NOT_FOUND);
+}

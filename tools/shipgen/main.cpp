@@ -1,0 +1,44 @@
+// shipgen: writes the show's racing ship as a binary FBX 7.4 file.
+//
+//   shipgen OUTPUT.fbx
+//
+// The ship is built procedurally (ship_mesh.cpp) with the texture layout of
+// tools/ship_layout.h, which the livery generator paints. Same bytes every run.
+#include "ship_fbx.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: shipgen OUTPUT.fbx\n");
+        return 2;
+    }
+    ShipMesh mesh = ShipMesh_Build();
+    vec3 where;
+    ShipRegion region;
+    if (int outside = ShipMesh_CornersOutsideRegions(mesh, &where, &region)) {
+        std::fprintf(stderr,
+                     "shipgen: %d corners fall outside their texture region, the first at "
+                     "(%.1f, %.1f, %.1f) in \"%s\"; widen the region in tools/ship_layout.h\n",
+                     outside, where.x, where.y, where.z, kShipRegions[region].name);
+        return 1;
+    }
+    std::vector<uint8_t> bytes = ShipFbx_Write(mesh);
+    FILE* file = std::fopen(argv[1], "wb");
+    if (!file) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (std::fclose(file) != 0 || !written) {
+        std::fprintf(stderr, "shipgen: could not write %s\n", argv[1]);
+        return 1;
+    }
+    vec3 min, max;
+    ShipMesh_Bounds(mesh, &min, &max);
+    std::printf("shipgen: %s: %zu faces, %d triangles, %zu points, %.0f x %.0f x %.0f units, "
+                "%zu bytes\n",
+                argv[1], mesh.faces.size(), ShipMesh_TriangleCount(mesh), mesh.positions.size(),
+                max.x - min.x, max.y - min.y, max.z - min.z, bytes.size());
+    return 0;
+}
