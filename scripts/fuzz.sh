@@ -15,7 +15,8 @@
 # script fail; add the input to fuzz/regressions/<target>/ once it is fixed.
 #
 # RUVO_FUZZ_BUILD_DIR (build-fuzz) and RUVO_BUILD_DIR (build, for the assets)
-# move the trees; RUVO_FUZZ_ARGS adds libFuzzer flags.
+# move the trees, RUVO_SHARED_DIR the shared samples (../shared); RUVO_FUZZ_ARGS
+# adds libFuzzer flags.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -34,7 +35,7 @@ done
 
 fuzz=${RUVO_FUZZ_BUILD_DIR:-build-fuzz}
 assets=${RUVO_BUILD_DIR:-build}/assets
-shared=$root/../shared/fbx-samples
+shared=${RUVO_SHARED_DIR:-$root/../shared}/fbx-samples
 
 log() { [ $quiet -eq 1 ] || echo "$@"; }
 
