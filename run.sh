@@ -7,6 +7,9 @@ cd "$(dirname "$0")"
 ./scripts/setup.sh
 build=${RUVO_BUILD_DIR:-build}
 cd "$build"
+# Large blocks on 2 MB pages: the music's OpenAL buffer is written whole at
+# start-up, and small pages make that first write fault page by page.
+export GLIBC_TUNABLES=${GLIBC_TUNABLES:-glibc.malloc.hugetlb=1}
 if [ ! -e /dev/snd ] && [ -z "${PULSE_SERVER:-}" ] && [ -z "${XDG_RUNTIME_DIR:-}" ]; then
     echo "run: no sound card found, playing on OpenAL's null output"
     export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}

@@ -31,6 +31,9 @@ Platform* Platform_GetSingleton();
 float Platform_GetDeltaTime();
 float Platform_GetElapsedSeconds();
 uint32_t Platform_GetElapsedUpdates();
+// Seconds since GLUT started, read now rather than at the start of the tick;
+// before the window exists it counts from an arbitrary start.
+double Platform_GetClockSeconds();
 [[noreturn]] void Platform_DoProgramExit();
 
 // The letterbox rule of the reshape callback: the reference size scaled to

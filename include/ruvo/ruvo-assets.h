@@ -7,6 +7,8 @@
 //   PNG file   width x height x bytesPerPixel
 //   image      width x height x 4 (ruvo_LoadImagePNG is not counted)
 //   font       characterCount x 8, plus its image
+//   sound      its bytes of sample data
+//   music      Ogg: 1024 whatever its length; WAV: its sound's bytes
 // A failed load adds nothing. Image_LoadFile never fails outright: for a
 // file it cannot read it returns the checkerboard (the one image it makes
 // with format 3), and that fallback is not counted.
@@ -17,6 +19,8 @@
 // info line, "Assets loaded: <n> bytes".
 #pragma once
 
+#include "ruvo/pc-music.h"
+#include "ruvo/pc-sound.h"
 #include "ruvo/ruvo-fbx.h"
 #include "ruvo/ruvo-font.h"
 #include "ruvo/ruvo-image.h"
@@ -37,6 +41,8 @@ void AssetManager_Init(AssetManager* manager);
 void AssetManager_LoadPNG(AssetManager* manager, const PNGFile* png);
 void AssetManager_LoadImage(AssetManager* manager, const Image* image);
 void AssetManager_LoadFont(AssetManager* manager, const Font* font);
+void AssetManager_LoadSound(AssetManager* manager, const Sound* sound);
+void AssetManager_LoadMusic(AssetManager* manager, const Music* music);
 
 PNGFile* ruvo_LoadPNG(const char* path);
 Image* ruvo_LoadImage(const char* path, int filter);
@@ -53,5 +59,8 @@ Font* ruvo_LoadFontCustom(const char* path, int16_t characterWidth, int16_t char
 // Nearest filtering; a sheet with first frame 0. Always returns a Sprite,
 // whose sheet is null when no font could be made.
 Sprite* ruvo_LoadSprite(const char* path, int16_t spriteWidth, int16_t spriteHeight);
+Sound* ruvo_LoadSound(const char* path);
+Music* ruvo_LoadOgg(const char* path);
+Music* ruvo_LoadWav(const char* path);
 // FBX_Load; the model is not counted.
 Scene* ruvo_LoadFBX(const char* path);

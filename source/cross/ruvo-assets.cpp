@@ -28,6 +28,17 @@ void AssetManager_LoadFont(AssetManager* manager, const Font* font) {
     manager->loadedBytes += (int64_t)font->characterCount * 8;
 }
 
+void AssetManager_LoadSound(AssetManager* manager, const Sound* sound) {
+    manager->loadedBytes += sound->size;
+}
+
+void AssetManager_LoadMusic(AssetManager* manager, const Music* music) {
+    if (music->type == MusicOgg)
+        manager->loadedBytes += 1024;
+    else if (music->type == MusicWav && music->sound)
+        manager->loadedBytes += music->sound->size;
+}
+
 PNGFile* ruvo_LoadPNG(const char* path) {
     PNGFile* png = PNG_ReadFile(path);
     if (png) AssetManager_LoadPNG(&assetManager, png);
@@ -80,4 +91,24 @@ Sprite* ruvo_LoadSprite(const char* path, int16_t spriteWidth, int16_t spriteHei
     return Sprite_Load(_Assets_CountFont(Font_Load(image, spriteWidth, spriteHeight, 0)));
 }
 
-Scene* ruvo_LoadFBX(const char* path) { return FBX_Load(path); }
+Sound* ruvo_LoadSound(const char* path) {
+    Sound* sound = Sound_Load(path);
+    if (sound) AssetManager_LoadSound(&assetManager, sound);
+    return sound;
+}
+
+static Music* _Assets_CountMusic(Music* music) {
+    if (music) AssetManager_LoadMusic(&assetManager, music);
+    return music;
+}
+
+Music* ruvo_LoadOgg(const char* path) {
+    return _Assets_CountMusic(Music_LoadOgg(path));
+}
+Music* ruvo_LoadWav(const char* path) {
+    return _Assets_CountMusic(Music_LoadWav(path));
+}
+
+Scene* ruvo_LoadFBX(const char* path) {
+    return FBX_Load(path);
+}

@@ -63,6 +63,10 @@ uint32_t Platform_GetElapsedUpdates() {
     return platformPC.elapsedUpdates;
 }
 
+double Platform_GetClockSeconds() {
+    return glutGet(GLUT_ELAPSED_TIME) / 1000.0;
+}
+
 PlatformViewport Platform_Letterbox(int width, int height, int referenceWidth,
                                     int referenceHeight) {
     float w = (float)width, h = (float)height;

@@ -1,0 +1,61 @@
+// pc-music: one piece of music played through OpenAL; its playing position is
+// the show's clock.
+//
+// Ogg Vorbis music (Music_LoadOgg) is decoded whole, synchronously, at load
+// into one 16-bit PCM block that becomes a single OpenAL buffer on a source of
+// its own; nothing is streamed, and the decoder, the file and the block live
+// only while the load runs. WAV music (Music_LoadWav) is a Sound (pc-sound.h)
+// played through this interface.
+//
+// The module decodes one Ogg file at a time and remembers only the buffer of
+// the most recent Ogg load: Music_DeleteData deletes the music's source and
+// that buffer. Music records belong to the caller and are never freed here.
+//
+// Positions are in seconds. Status codes are the AudioStatus of pc-sound.h.
+// After almost every OpenAL call the module runs check_al_errors with the path
+// "source/pc/pc-music".
+//
+// Failure: the loaders return null and release everything they made. A missing
+// file raises the "Music_Load did not find" assertion and logs "Music_Load
+// failed to open file"; a file that is not Ogg Vorbis writes "OGG Error: could
+// not use ov_open_callbacks" to standard error; a stream that is neither mono
+// nor stereo writes "ERROR: unrecognised ogg format: ..." to standard error; a
+// decoded size beyond a signed 32-bit byte count writes "ERROR: ogg stream too
+// large..." to standard error. A decoder error while reading (a damaged
+// stream) writes one "ERROR: ..." line and gives a music that plays nothing.
+//
+// Needs a current OpenAL context (the platform opens it); without one the Ogg
+// loader fails its source check and returns null.
+#pragma once
+
+#include "ruvo/pc-sound.h"
+
+#include <cstdint>
+
+enum MusicType : int32_t {
+    MusicOgg = 0, // decoded Ogg Vorbis
+    MusicWav = 1, // a WAV file played through a Sound
+};
+
+struct Music {
+    int32_t type;    // MusicType
+    uint32_t source; // OpenAL source the music plays on
+    Sound* sound;    // WAV music: the sound holding buffer and source; null for Ogg
+    bool looping;    // last flag given to Music_SetLooping
+};
+
+Music* Music_LoadOgg(const char* path);
+Music* Music_LoadWav(const char* path);
+void Music_Init(Music* music);
+// Starts the source. The flag has no effect; always returns true.
+bool Music_Play(Music* music, bool flag);
+// Pauses a playing music, resumes a paused one; does nothing otherwise.
+void Music_SetPaused(Music* music, bool pause);
+void Music_Stop(Music* music);
+void Music_SetLooping(Music* music, bool looping);
+// The stored flag, not a query of OpenAL.
+bool Music_GetLooping(const Music* music);
+float Music_GetElapsedSeconds(const Music* music);
+void Music_SetElapsedSeconds(Music* music, float seconds);
+AudioStatus Music_GetStatus(const Music* music);
+void Music_DeleteData(Music* music);
