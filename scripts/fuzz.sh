@@ -87,6 +87,9 @@ seed_dir() {
     echo "$dir"
 }
 
+# Leaks inside system libraries that our code cannot release.
+export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 status=0
 report=()
 for target in "${targets[@]}"; do
