@@ -85,13 +85,16 @@ TEST_F(PNGChunks, TextAndProfileChunksChangeNothingAndTransparencyStays) {
 
 // A text chunk whose length runs far past the end of the file fails at the
 // end of the data, without first allocating the 1.3 GB it claims. The child
-// process prints glibc's allocation peak (largest mapped total); with
-// AddressSanitizer's allocator in place of glibc's the peak stays 0.
+// process prints glibc's allocation peak (largest mapped total), which the
+// sanitizer build does not keep.
 TEST_F(PNGChunks, ChunkLongerThanTheFileFailsWithoutAllocatingItsLength) {
     std::string path = dir + "/whole.png";
     ASSERT_TRUE(PNGFixture_Write(path, PNGFixture_Make(2, 2, PNG_COLOR_TYPE_RGB, 8)));
     std::string bytes = AfterHeader(ReadAll(path), Chunk("iTXt", "short", 0x4dffff0a));
     std::string damaged = Save("long_text.png", bytes);
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "glibc keeps no allocation statistics under AddressSanitizer";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
