@@ -1,11 +1,401 @@
-// demo: the director's frame.
+// demo: the director, the show's random generator, the cube city and its
+// traffic.
+//
+// Every value comes from the compiled-in tracks (rocket_tracks), read at the
+// one row Rocket_UpdateRow set for this update. The city is rebuilt from the
+// generator every frame; the traffic's only state is carOffset, the blips'
+// only state is blipSize.
 #include "demo.h"
+
+#include "drawBox.h"
+#include "rocket_tracks.h"
+
+#include "rocket/ruvo-rocket.h"
+#include "ruvo/ruvo-assert.h"
+#include "ruvo/ruvo-assets.h"
+#include "ruvo/ruvo-font.h"
+#include "ruvo/ruvo-gl.h"
+#include "ruvo/ruvo-math.h"
+#include "ruvo/ruvo-menu.h"
+#include "ruvo/ruvo-mesh.h"
+#include "ruvo/ruvo-palette.h"
+#include "ruvo/ruvo-scene.h"
+#include "ruvo/pc-platform.h"
+#include "ruvo/ruvo-system.h"
+
+#include <GL/freeglut.h>
+#include <GL/gl.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+const char* const kDemoMusicPath = "assets/radio_tekno.ogg";
+const char* const kDemoTexturePath = "assets/wipeout_texture.png";
+const char* const kDemoModelPath = "assets/wipeout.fbx";
+
+const char* const texts[kDemoTextCount] = {
+    "HALCYRA_",
+    "Present day\nPresent time_",
+    ">>> SPEEDING DETECTED >>>",
+    "+++ TRACKING FUGITIVE +++",
+    "[UNIT IN PURSUIT]",
+    "Model: KORA\nYear: 2025\nManufacturer: Ruvo-Core\n\nRegister ID: QXRTV 140625\nOwner: "
+    "quillmoth",
+    "[LICENSE TERMINATED]",
+    "<< TARGET LOST >>",
+    "Code by\nquillmoth_",
+    "using C++\nand ruvo-core_",
+    "Music by\nVesperko_",
+    "for KORA\n2025_",
+};
 
 Demo demo;
 
-void Demo::Init() {}
-void Demo::Update() {}
-void Demo::Draw() {}
+// ---------------------------------------------------------------------------
+// Random generator: sixteen lanes word = word * multiplier + increment.
+
+static const uint32_t kLaneMultiplier[16] = {
+    0xC87A59DD, 0xBCE7C14D, 0x814CF765, 0xB0542685, 0xA3376ED5, 0xA33770FD, 0xC104B60D, 0x49CF21D5,
+    0x751B9695, 0x751B99B5, 0x8CF31ABD, 0x89DC3E5D, 0x89DC40A5, 0x4E417475, 0xA7AADB3D, 0xF52747E5,
+};
+static const uint32_t kLaneIncrement[16] = {
+    8346591, 18134761, 12345, 234567, 14567, 12345, 123123, 11223345,
+    123131,  83851,    14567, 134567, 34567, 32145, 123093, 12345,
+};
+
+Demo::Demo()
+    : music(nullptr), font(nullptr), texture(nullptr), palette(nullptr), currentScene(0),
+      randState(), randIndex(0), cubeCamera(nullptr), wireCamera(nullptr), racerScene(nullptr),
+      racerMesh(nullptr), menu(nullptr), carOffset(0), blipSize(0) {
+    RandSeed(0);
+}
+
+void Demo::RandSeed(int32_t seed) {
+    randIndex = 0;
+    randState[0] = (uint32_t)seed * 0x7D98EF89u + 0x5D36B172u;
+    for (int k = 0; k < 15; k++) randState[k + 1] = randState[k] * 0x8CF31ABDu + 14567u;
+}
+
+uint32_t Demo::_RandWord() {
+    if (randIndex >= 16) {
+        for (int i = 0; i < 16; i++)
+            randState[i] = randState[i] * kLaneMultiplier[i] + kLaneIncrement[i];
+        randIndex = 0;
+    }
+    return randState[randIndex++];
+}
+
+float Demo::RandFloat(float low, float high) {
+    const uint32_t bits = (_RandWord() >> 9) | 0x3F800000u;
+    float f;
+    memcpy(&f, &bits, sizeof f);
+    f -= 1.0f;
+    return (high - low) * f + low;
+}
+
+// High below low keeps the unsigned arithmetic: the divisor becomes very
+// large and the result is low plus the mixed word. No caller does this.
+int32_t Demo::RandInt(int32_t low, int32_t high) {
+    if (high == low) return 0;
+    const uint32_t v = _RandWord();
+    const uint32_t x = v ^ (v >> 24);
+    return (int32_t)((uint32_t)low + x % ((uint32_t)high - (uint32_t)low));
+}
+
+// ---------------------------------------------------------------------------
+// Director.
+
+static DemoDeltaTimeSource deltaTimeSource_ = nullptr;
+
+void Demo_SetDeltaTimeSource(DemoDeltaTimeSource source) {
+    deltaTimeSource_ = source;
+}
+
+float Demo_GetDeltaTime() {
+    return deltaTimeSource_ ? deltaTimeSource_() : ruvo_GetDeltaTime();
+}
+
+// Start-up failures the show cannot play through: the reason goes to
+// standard error, where it is seen whatever the log level, and the process
+// ends with a failure status.
+[[noreturn]] static void _Demo_StartFailure(const char* path, const char* reason) {
+    fprintf(stderr, "halcyra: cannot start: \"%s\" %s\n", path, reason);
+    fflush(stdout);
+    fflush(stderr);
+    exit(EXIT_FAILURE);
+}
+
+// A file the show needs must open and begin with its format's mark.
+static void _Demo_CheckFile(const char* path, const char* mark, const char* wrongKind) {
+    FILE* f = fopen(path, "rb");
+    if (!f) _Demo_StartFailure(path, strerror(errno));
+    char head[32] = {};
+    const size_t length = strlen(mark);
+    const size_t got = fread(head, 1, length, f);
+    fclose(f);
+    if (got < length || memcmp(head, mark, length) != 0) _Demo_StartFailure(path, wrongKind);
+}
+
+// While a loader runs, its assertions are answered "go on" and the first one
+// is kept as the reason, so a broken file stops the show with a message
+// instead of a console prompt.
+static char loadProblem_[200];
+static bool _Demo_CatchAssert(const char*, unsigned, const char* message, void*) {
+    if (!loadProblem_[0]) snprintf(loadProblem_, sizeof loadProblem_, "%s", message);
+    return true;
+}
+static void _Demo_CatchBegin() {
+    loadProblem_[0] = '\0';
+    Assert_SetHandler(_Demo_CatchAssert, nullptr);
+}
+static const char* _Demo_CatchEnd(const char* fallback) {
+    Assert_SetHandler(nullptr, nullptr);
+    return loadProblem_[0] ? loadProblem_ : fallback;
+}
+
+void Demo::Init() {
+    carOffset = 0;
+    blipSize = 0;
+
+    // Without an audio device the music does not load either; the show then
+    // plays silently on the platform's clock. A missing or broken file stops it.
+    _Demo_CheckFile(kDemoMusicPath, "OggS", "is not Ogg Vorbis");
+    _Demo_CatchBegin();
+    music = ruvo_LoadOgg(kDemoMusicPath);
+    const char* musicProblem = _Demo_CatchEnd("cannot be decoded");
+    if (!music && Platform_HasAudio()) _Demo_StartFailure(kDemoMusicPath, musicProblem);
+
+    font = Font_GetDebugFont();
+    texture = ruvo_LoadImage(kDemoTexturePath, 0);
+
+    _Demo_CheckFile(kDemoModelPath, "", "");
+    _Demo_CatchBegin();
+    racerScene = ruvo_LoadFBX(kDemoModelPath);
+    const char* modelProblem = _Demo_CatchEnd("is not a model the FBX reader accepts");
+    if (!racerScene) _Demo_StartFailure(kDemoModelPath, modelProblem);
+    Node* ship = Scene_GetNode(racerScene, "ship");
+    if (!ship) _Demo_StartFailure(kDemoModelPath, "has no node named \"ship\"");
+    racerMesh = ship->mesh;
+    Scene_SetAllMaterialTextures(racerScene, texture);
+
+    palette = Palette_Create(islandColors, 17);
+    cubeCamera = Camera_CreateDefault();
+    wireCamera = Camera_CreateDefault();
+    menu = Menu_CreateDefault();
+
+    // A demo runs without a pointer over its picture.
+    if (glutGetWindow()) glutSetCursor(GLUT_CURSOR_NONE);
+
+    if (!Rocket_Init(music, 140.0f, 4)) ruvo_DoProgramExit();
+    Rocket_StartSync();
+    currentScene = 1;
+}
+
+void Demo::Update() {
+    Rocket_UpdateRow();
+    const float spacing = Rocket_Float(car_line_length) / Rocket_Float(car_amount);
+    carOffset += Rocket_Float(car_speed) * Demo_GetDeltaTime();
+    if (carOffset > spacing) carOffset -= spacing;
+    MapUpdate();
+}
+
+void Demo::Draw() {
+    const Color4f clear = Palette_GetColor4f(palette, (uint8_t)Rocket_Int(fog_color));
+    glClearColor(clear.red, clear.green, clear.blue, 1.0f);
+    ruvo_glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    const int s = Rocket_Int(scene);
+    currentScene = s;
+    switch (s) {
+        case 1:
+            CubeScene();
+            if (Rocket_Bool(cube_target_overlay)) {
+                ruvo_InitOrthoProjection();
+                DrawTargetingOverlay();
+            }
+            break;
+        case 2: WireScene(); break;
+        case 0: MapScene(); break;
+        default: break;
+    }
+    DrawTextOverlay();
+}
+
+void Demo::DrawTextOverlay() {
+    const int index = Rocket_Int(target_text_index);
+    if (index < 0) return;
+    ruvo_InitOrthoProjection();
+    glDisable(GL_DEPTH_TEST);
+    glPushMatrix();
+    const uint32_t color = Palette_GetColor(palette, (uint8_t)Rocket_Int(target_text_color));
+    Font_SetLineLimitOnce((int16_t)Rocket_Int(target_text_length));
+    Font_Print(font, color, (float)Rocket_Int(target_text_x), (float)Rocket_Int(target_text_y),
+               (float)Rocket_Int(target_text_size), texts[index % kDemoTextCount]);
+    glPopMatrix();
+}
+
 bool Demo::WantQuit() const {
-    return false;
+    return currentScene == 99;
+}
+
+void Demo::DoFog() {}
+
+// ---------------------------------------------------------------------------
+// Cube city.
+
+static Color4f cubecol, cubecol2, iconColor;
+static int recursion_depth;
+// Where Demo::DrawCubes stands: its translations are kept here and applied to
+// the buildings' vertices (IconCubeAt) instead of the model-view matrix, so
+// the city reaches GL in one batch. Same picture as translating the matrix.
+static vec3 cityOrigin_;
+// The camera's eye in the city's frame while Demo::CubeScene draws it, so the
+// buildings and cars can leave out the faces turned away from it; null
+// otherwise (a city or traffic drawn on its own shows every face).
+static vec3 cityEyeAt_;
+static const vec3* cityEye_ = nullptr;
+
+void Demo::CubeScene() {
+    Camera_SetMode(cubeCamera, (uint32_t)Rocket_Int(cube_camera_mode));
+    Camera_SetRotations(cubeCamera, Rocket_Float(cube_camera_pitch), Rocket_Float(cube_camera_yaw),
+                        0);
+    cubeCamera->fovY = Rocket_Float(cube_camera_fov);
+    Camera_SetPosition(cubeCamera, Rocket_Float(cube_camera_x), Rocket_Float(cube_camera_y),
+                       Rocket_Float(cube_camera_z));
+    cubeCamera->target = {Rocket_Float(cube_camera_tx), Rocket_Float(cube_camera_ty),
+                          Rocket_Float(cube_camera_tz)};
+    cubeCamera->up = {0, 1, 0};
+    Camera_Apply(cubeCamera);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glShadeModel(GL_SMOOTH);
+
+    iconColor = Palette_GetColor4f(palette, (uint8_t)Rocket_Int(cube_icon_color_s));
+    cubecol = Palette_GetColor4f(palette, (uint8_t)Rocket_Int(cube_color_start));
+    cubecol2 = Palette_GetColor4f(palette, (uint8_t)Rocket_Int(cube_color_end));
+
+    glPushMatrix();
+    const float turn = Rocket_Float(cube_rotate_y);
+    glRotatef(turn, 0, 1, 0);
+    // The eye in the turned city's frame: the camera turned back by the same angle.
+    const vec3 eye = cubeCamera->position;
+    const float c = cosf(Deg2Rad(turn)), s = sinf(Deg2Rad(turn));
+    cityEyeAt_ = {c * eye.x - s * eye.z, eye.y, s * eye.x + c * eye.z};
+    cityEye_ = &cityEyeAt_;
+    QuadCubes();
+    DrawCars();
+    cityEye_ = nullptr;
+    DrawRacer();
+    glPopMatrix();
+    glDisable(GL_DEPTH_TEST);
+}
+
+void Demo::QuadCubes() {
+    RandSeed(Rocket_Int(cube_rseed));
+    recursion_depth = Rocket_Int(cube_recursion);
+    glPushMatrix();
+    cityOrigin_ = {0, 0, 0};
+    DrawCubes(0, 0, Rocket_Float(cube_area_w), recursion_depth);
+    IconCube_DrawRoofs();
+    glPopMatrix();
+}
+
+void Demo::DrawCubes(float x, float z, float size, int depth) {
+    const int n = Rocket_Int(cube_rand_range);
+    const int split = RandInt(0, n);
+    cityOrigin_.x += x;
+    cityOrigin_.z += z;
+    const float street = Rocket_Float(cube_street_size) +
+                         (float)(recursion_depth - (depth - 1)) * Rocket_Float(cube_street_sizemul);
+    const float s = size - street;
+    if (n != 0 && depth - 1 > 0 && split != 0) {
+        const float q = s / 4.0f;
+        const float half = s / 2.0f;
+        DrawCubes(-q, -q, half, depth - 1);
+        DrawCubes(-q, q, half, depth - 1);
+        DrawCubes(q, q, half, depth - 1);
+        DrawCubes(q, -q, half, depth - 1);
+    } else {
+        const int m = Rocket_Int(cube_icon_range);
+        const bool showIcon = m == 0 || RandInt(0, m) == 0;
+        const IconSymbol icon = (IconSymbol)(128 + RandInt(0, 27));
+        const float f = RandFloat(0.0f, 1.0f);
+        const float height =
+            f * Rocket_Float(cube_height_rand) +
+            (Rocket_Float(cube_height_base) + (float)(depth - 1) * Rocket_Float(cube_height_mult));
+        IconCubeAt(cityOrigin_, s, height, cubecol, cubecol2, iconColor, icon, font, showIcon,
+                   cityEye_);
+    }
+    cityOrigin_.x -= x;
+    cityOrigin_.z -= z;
+}
+
+// ---------------------------------------------------------------------------
+// Traffic.
+
+// The frame Demo::DrawCarLine draws a lane in: the lanes along X are the
+// lanes along Z moved to laneOrigin_ and turned a quarter about Y. As with
+// the city, the frame is applied to the cars' vertices, not to the matrix.
+static vec3 laneOrigin_;
+static bool laneAlongX_;
+
+void Demo::DrawCarLine(vec3 start, vec3 direction, float length, int count, bool reverse) {
+    const Color4f white = Palette_GetColor4f(palette, 0);
+    const Color4f red = Palette_GetColor4f(palette, 12);
+    const Color4f side = Palette_GetColor4f(palette, 4);
+    const Color4f front = reverse ? red : white;
+    const Color4f back = reverse ? white : red;
+    const float step = length / (float)count;
+    vec3 p = {start.x, start.y, reverse ? start.z - carOffset : start.z + carOffset};
+    const float w = Rocket_Float(car_width);
+    const float l = Rocket_Float(car_length);
+    const float h = Rocket_Float(car_height);
+    glPushMatrix();
+    for (int k = 0; k < count; k++) {
+        // Lane frame to world: (x, y, z) or, along X, (z, y, -x), then moved.
+        const vec3 at = {laneOrigin_.x + (laneAlongX_ ? p.z : p.x), laneOrigin_.y + p.y,
+                         laneOrigin_.z + (laneAlongX_ ? -p.x : p.z)};
+        ColorCubeAt(at, laneAlongX_, w, h, l, front, back, side, side, cityEye_);
+        p.x += step * direction.x;
+        p.y += step * direction.y;
+        p.z += step * direction.z;
+    }
+    glPopMatrix();
+}
+
+void Demo::DrawCars() {
+    const int n = Rocket_Int(car_line_amount);
+    const float between = Rocket_Float(car_line_between);
+    const float sx = Rocket_Float(car_line_start_x);
+    const float sz = Rocket_Float(car_line_start_z);
+    const float side = Rocket_Float(car_between_side);
+    const float y = Rocket_Float(car_line_y);
+    if (n <= 0) return;
+    const vec3 along = {0, 0, 1};
+    laneOrigin_ = {0, 0, 0};
+    laneAlongX_ = false;
+    for (int i = 0; i < n; i++) {
+        const float x = sx + (float)i * between;
+        DrawCarLine({x, y, sz}, along, Rocket_Float(car_line_length), Rocket_Int(car_amount),
+                    false);
+        DrawCarLine({x + side, y, sz}, along, Rocket_Float(car_line_length), Rocket_Int(car_amount),
+                    true);
+    }
+    const float cx = Rocket_Float(car_line_start_x);
+    for (int j = 0; j < n; j++) {
+        const float z = sz + (float)j * between;
+        const float ly = Rocket_Float(car_line_y) + Rocket_Float(car_between_y);
+        laneAlongX_ = true;
+        laneOrigin_ = {cx, ly, z};
+        DrawCarLine({0, 0, 0}, along, Rocket_Float(car_line_length), Rocket_Int(car_amount), false);
+        laneOrigin_ = {cx, ly, z + side};
+        DrawCarLine({0, 0, 0}, along, Rocket_Float(car_line_length), Rocket_Int(car_amount), true);
+    }
+    laneOrigin_ = {0, 0, 0};
+    laneAlongX_ = false;
 }

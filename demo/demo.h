@@ -1,16 +1,104 @@
 // demo: the show's director. One global Demo, `demo`, loads the assets,
 // starts the sync on the music and lets the keyframe tracks pick the scene
 // and the caption of every frame.
+//
+// Scenes, chosen by the "scene" track: 1 the cube city with its traffic and
+// the racer ship (demo.cpp, demo_racer.cpp), 2 the ship alone as a spinning
+// wireframe (demo_racer.cpp), 0 the map under the targeting overlay
+// (demo_map.cpp); 99 ends the show, any other value draws only the
+// background and the caption.
+//
+// The show's own random generator lives here too: sixteen 32-bit linear
+// congruential lanes advanced together and handed out one word per draw.
+// The city and the map reseed it from "cube:rseed" at the start of every
+// frame that draws them, so both stand still however often they are drawn.
+//
+// Everything Demo::Init makes (music, textures, model, palette, cameras,
+// menu) lives until the process ends. Nothing here allocates per frame.
 #pragma once
+
+#include "ruvo/ruvo-types.h"
 
 #include <cstdint>
 
+struct Music;
+struct Font;
+struct Image;
+struct Palette;
+struct Camera;
+struct Scene;
+struct Mesh;
+struct Menu;
+
+// Caption table, picked by "target:text_index" modulo kDemoTextCount.
+enum { kDemoTextCount = 12 };
+extern const char* const texts[kDemoTextCount];
+
+// The show's asset files, relative to the working directory.
+extern const char* const kDemoMusicPath;
+extern const char* const kDemoTexturePath;
+extern const char* const kDemoModelPath;
+
 class Demo {
   public:
+    Demo();
+
+    Music* music;
+    Font* font;
+    Image* texture;
+    Palette* palette;
+    int32_t currentScene;
+    uint32_t randState[16];
+    uint32_t randIndex;
+    Camera* cubeCamera;
+    Camera* wireCamera;
+    Scene* racerScene;
+    Mesh* racerMesh;
+    Menu* menu;
+    float carOffset;
+    float blipSize;
+
+    // Director.
     void Init();
     void Update();
     void Draw();
+    void DrawTextOverlay();
     bool WantQuit() const;
+    void DoFog();
+
+    // Random generator.
+    void RandSeed(int32_t seed);
+    float RandFloat(float low, float high);
+    int32_t RandInt(int32_t low, int32_t high);
+
+    // Cube city and traffic.
+    void CubeScene();
+    void QuadCubes();
+    void DrawCubes(float x, float z, float size, int depth);
+    void DrawCars();
+    void DrawCarLine(vec3 start, vec3 direction, float length, int count, bool reverse);
+
+    // Map and targeting overlay.
+    void MapUpdate();
+    void MapScene();
+    void QuadTreeTest();
+    void DrawRectangle(int16_t x, int16_t y, int16_t w, int16_t h, uint32_t color, int depth);
+    void DrawTargetingOverlay();
+
+    // Racer and wireframe.
+    void DrawRacer();
+    void DrawRacerWire();
+    void WireScene();
+
+  private:
+    uint32_t _RandWord();
 };
 
 extern Demo demo;
+
+// Where Demo::Update and Demo::MapUpdate take the time since the previous
+// update from: ruvo_GetDeltaTime unless replaced (tests and the benchmark
+// step time themselves); null restores it.
+typedef float (*DemoDeltaTimeSource)();
+void Demo_SetDeltaTimeSource(DemoDeltaTimeSource source);
+float Demo_GetDeltaTime();

@@ -20,10 +20,15 @@ for _ in $(seq 1 100); do
 done
 [ -n "$wid" ] || fail "no window titled \"$title\""
 
-# Full screen: the window covers the whole display.
-sleep 0.5
+# Full screen: the window covers the whole display once the main loop runs
+# (the show decodes its music in init first, which takes a moment).
 screen=$(xdpyinfo | awk '/dimensions:/ {print $2}')
-geometry=$(xdotool getwindowgeometry "$wid" | awk '/Geometry:/ {print $2}')
+for _ in $(seq 1 150); do
+    geometry=$(xdotool getwindowgeometry "$wid" 2>/dev/null | awk '/Geometry:/ {print $2}')
+    [ "$geometry" = "$screen" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before going full screen"
+    sleep 0.1
+done
 [ "$geometry" = "$screen" ] || fail "window is $geometry, screen is $screen"
 
 start=$(date +%s%N)

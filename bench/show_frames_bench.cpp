@@ -1,0 +1,98 @@
+// show_frames_bench: the show's frame time, scene by scene.
+//
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/show_frames_bench [WxH...]
+//
+// Drives Demo::Update and Demo::Draw over the whole show at 60 updates a
+// second (the sync clock and the update time stepped by 1/60 s, so every
+// row of the show is visited as the real run visits it), finishing each
+// frame with glFinish, in a window of 640 x 480 and then of 1920 x 1080 on
+// the display (Xvfb's software renderer on a machine without a GPU), or at
+// the sizes given. Prints,
+// for each scene (city, map, wireframe), the median, 99th percentile and worst
+// time of Update plus Draw. The goal: every frame within 8 ms at 640 x 480.
+#include "demo.h"
+
+#include "rocket/ruvo-rocket.h"
+#include "ruvo/ruvo-gl.h"
+
+#include <GL/freeglut.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+static double showSeconds_ = 0.0;
+static double _Bench_Clock() {
+    return showSeconds_;
+}
+static float _Bench_Delta() {
+    return 1.0f / 60.0f;
+}
+
+static double _Bench_Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, (size_t)(p * (double)(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+static void _Bench_Run(int width, int height) {
+    glutReshapeWindow(width, height);
+    for (int i = 0; i < 20; i++) glutMainLoopEvent();
+    glViewport(0, 0, width, height);
+    showSeconds_ = 0.0;
+    // Restart the show's clock at row 0 for this pass.
+    Rocket_SetRow(0);
+    demo.currentScene = 1;
+    std::vector<double> times[3];
+    int frames = 0;
+    while (!demo.WantQuit()) {
+        const auto start = std::chrono::steady_clock::now();
+        demo.Update();
+        demo.Draw();
+        glFinish();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        const int scene = demo.currentScene;
+        if (scene == 1)
+            times[0].push_back(ms);
+        else if (scene == 0)
+            times[1].push_back(ms);
+        else if (scene == 2)
+            times[2].push_back(ms);
+        glutSwapBuffers();
+        showSeconds_ += 1.0 / 60.0;
+        frames++;
+    }
+    const char* names[3] = {"city", "map", "wireframe"};
+    printf("%d x %d, %d frames:\n", width, height, frames);
+    for (int s = 0; s < 3; s++) {
+        printf("  %-9s %5zu frames  median %6.2f ms  p99 %6.2f ms  worst %6.2f ms\n", names[s],
+               times[s].size(), _Bench_Percentile(times[s], 0.5), _Bench_Percentile(times[s], 0.99),
+               times[s].empty() ? 0.0 : *std::max_element(times[s].begin(), times[s].end()));
+    }
+}
+
+int main(int argc, char** argv) {
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(640, 480);
+    glutCreateWindow("show_frames_bench");
+    glutDisplayFunc([] {});
+    ruvo_InitOrthoProjection();
+    Rocket_SetClock(_Bench_Clock);
+    Demo_SetDeltaTimeSource(_Bench_Delta);
+    demo.Init();
+    printf("GL renderer: %s\n", (const char*)glGetString(GL_RENDERER));
+    if (argc < 2) {
+        _Bench_Run(640, 480);
+        _Bench_Run(1920, 1080);
+    }
+    for (int i = 1; i < argc; i++) {
+        int w, h;
+        if (sscanf(argv[i], "%dx%d", &w, &h) == 2 && w > 0 && h > 0) _Bench_Run(w, h);
+    }
+    return 0;
+}

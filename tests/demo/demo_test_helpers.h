@@ -1,0 +1,240 @@
+// Helpers of the show's tests: the sync row set by hand, tracks replaced for
+// one test, the global demo made ready without music, and the geometry a
+// drawing call emits, read back through GL feedback.
+#pragma once
+
+#include "demo.h"
+#include "rocket_tracks.h"
+
+#include "rocket/ruvo-rocket.h"
+#include "rocket/track.h"
+#include "ruvo/ruvo-assets.h"
+#include "ruvo/ruvo-font.h"
+#include "ruvo/ruvo-gl.h"
+#include "ruvo/ruvo-math.h"
+#include "ruvo/ruvo-palette.h"
+#include "ruvo/ruvo-scene.h"
+#include "support/test_support.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+// ---- the sync row
+
+inline double& _DemoTest_Seconds() {
+    static double seconds = 0.0;
+    return seconds;
+}
+inline double _DemoTest_Clock() {
+    return _DemoTest_Seconds();
+}
+
+// Every track read until the next call sees this row.
+inline void DemoTest_SetRow(double row) {
+    static bool started = false;
+    if (!started) {
+        // No music: the controller runs on the clock, which the tests hold.
+        Rocket_SetClock(_DemoTest_Clock);
+        _DemoTest_Seconds() = 0.0;
+        Rocket_Init(nullptr, 140.0f, 4);
+        Rocket_StartSync();
+        started = true;
+    }
+    _DemoTest_Seconds() = row / (140.0 / 60.0 * 4.0);
+    Rocket_UpdateRow();
+}
+
+// ---- time between updates
+
+inline float& _DemoTest_Delta() {
+    static float delta = 0.0f;
+    return delta;
+}
+inline float _DemoTest_DeltaSource() {
+    return _DemoTest_Delta();
+}
+inline void DemoTest_SetDeltaTime(float seconds) {
+    Demo_SetDeltaTimeSource(_DemoTest_DeltaSource);
+    _DemoTest_Delta() = seconds;
+}
+
+// ---- one track replaced while alive (the show reads tracks only through
+// their public pointers, so a test can point one at its own keys)
+
+class TrackOverride {
+  public:
+    TrackOverride(sync_track** slot, std::vector<track_key> keys)
+        : slot_(slot), saved_(*slot), keys_(std::move(keys)) {
+        track_ = {(*slot)->name, keys_.data(), (int32_t)keys_.size()};
+        *slot_ = &track_;
+    }
+    TrackOverride(sync_track** slot, float value) : TrackOverride(slot, {{0, value, KEY_STEP}}) {}
+    ~TrackOverride() { *slot_ = saved_; }
+    TrackOverride(const TrackOverride&) = delete;
+    TrackOverride& operator=(const TrackOverride&) = delete;
+
+  private:
+    sync_track** slot_;
+    sync_track* saved_;
+    std::vector<track_key> keys_;
+    sync_track track_;
+};
+
+// ---- the global demo, ready to draw without Demo::Init (no music, no quit
+// on a missing file); needs a GL context for the font.
+
+inline void DemoTest_Prepare() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    demo.font = Font_GetDebugFont();
+    demo.palette = Palette_Create(islandColors, 17);
+    demo.cubeCamera = Camera_CreateDefault();
+    demo.wireCamera = Camera_CreateDefault();
+    demo.racerScene = ruvo_LoadFBX(kDemoModelPath);
+    if (demo.racerScene) {
+        Node* ship = Scene_GetNode(demo.racerScene, "ship");
+        demo.racerMesh = ship ? ship->mesh : nullptr;
+    }
+    demo.currentScene = 1;
+}
+
+// ---- geometry read back through GL feedback
+
+struct FbVertex {
+    double x, y, z; // in the coordinates the drawing used (see DemoTest_Feedback)
+    float r, g, b;  // colour
+    float s, t;     // texture coordinates
+};
+
+struct FbPrimitive {
+    enum Kind { Point, Line, Polygon } kind;
+    std::vector<FbVertex> vertices;
+};
+
+// Runs draw with the projection the caller's code sets up, or with a plain
+// frame of +-extent world units mapped onto the 640 x 480 window when
+// keepProjection is false, and returns what reached the rasteriser. With the
+// plain frame the vertex coordinates come back in world units; otherwise in
+// window pixels (x, y) and depth (z).
+inline std::vector<FbPrimitive> DemoTest_Feedback(const std::function<void()>& draw,
+                                                  bool keepProjection = false,
+                                                  double extent = 512.0) {
+    static std::vector<GLfloat> buffer(1 << 22);
+    glFeedbackBuffer((GLsizei)buffer.size(), GL_3D_COLOR_TEXTURE, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    if (!keepProjection) {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glScaled(1.0 / extent, 1.0 / extent, 1.0 / extent);
+    }
+    draw();
+    const GLint count = glRenderMode(GL_RENDER);
+    std::vector<FbPrimitive> out;
+    const auto vertex = [&](GLint& i) {
+        FbVertex v;
+        const GLfloat* f = &buffer[i];
+        if (keepProjection) {
+            v.x = f[0];
+            v.y = f[1];
+            v.z = f[2];
+        } else {
+            v.x = (f[0] / 320.0 - 1.0) * extent;
+            v.y = (f[1] / 240.0 - 1.0) * extent;
+            v.z = (f[2] * 2.0 - 1.0) * extent;
+        }
+        v.r = f[3];
+        v.g = f[4];
+        v.b = f[5];
+        v.s = f[7];
+        v.t = f[8];
+        i += 11;
+        return v;
+    };
+    for (GLint i = 0; i < count;) {
+        const GLint token = (GLint)buffer[i++];
+        if (token == GL_PASS_THROUGH_TOKEN) {
+            i++;
+        } else if (token == GL_POINT_TOKEN) {
+            out.push_back({FbPrimitive::Point, {vertex(i)}});
+        } else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+            FbVertex a = vertex(i);
+            FbVertex b = vertex(i);
+            out.push_back({FbPrimitive::Line, {a, b}});
+        } else if (token == GL_POLYGON_TOKEN) {
+            const GLint n = (GLint)buffer[i++];
+            FbPrimitive p{FbPrimitive::Polygon, {}};
+            for (GLint k = 0; k < n; k++) p.vertices.push_back(vertex(i));
+            out.push_back(p);
+        } else {
+            break; // bitmaps and pixel tokens: the show draws none
+        }
+    }
+    return out;
+}
+
+inline bool DemoTest_Near(double a, double b, double tolerance = 1e-3) {
+    return std::fabs(a - b) <= tolerance;
+}
+
+inline bool DemoTest_ColorIs(const FbVertex& v, uint32_t word) {
+    const Color4f c = ColorToFloats(word);
+    return std::fabs(v.r - c.red) < 0.01f && std::fabs(v.g - c.green) < 0.01f &&
+           std::fabs(v.b - c.blue) < 0.01f;
+}
+
+// ---- the city's boxes without drawing: the draws and rules of
+// Demo::DrawCubes, with the tracks read at a row (world units; the city is
+// never rotated in the show, "cube:rotate_y" is 0 throughout).
+
+struct CityBox {
+    double x, z;   // centre of the footprint
+    double size;   // side of the footprint
+    double height; // from y = 0
+};
+
+inline float DemoTest_Float(const sync_track* t, double row) {
+    return (float)sync_get_val(t, row);
+}
+inline int DemoTest_Int(const sync_track* t, double row) {
+    return (int)std::floor(sync_get_val(t, row));
+}
+
+inline void _DemoTest_Cubes(Demo& gen, double row, int top, float x, float z, float size, int depth,
+                            std::vector<CityBox>& out) {
+    const int n = DemoTest_Int(cube_rand_range, row);
+    const int split = gen.RandInt(0, n);
+    const float street = DemoTest_Float(cube_street_size, row) +
+                         (float)(top - (depth - 1)) * DemoTest_Float(cube_street_sizemul, row);
+    const float s = size - street;
+    if (n != 0 && depth - 1 > 0 && split != 0) {
+        const float q = s / 4.0f, half = s / 2.0f;
+        _DemoTest_Cubes(gen, row, top, x - q, z - q, half, depth - 1, out);
+        _DemoTest_Cubes(gen, row, top, x - q, z + q, half, depth - 1, out);
+        _DemoTest_Cubes(gen, row, top, x + q, z + q, half, depth - 1, out);
+        _DemoTest_Cubes(gen, row, top, x + q, z - q, half, depth - 1, out);
+        return;
+    }
+    const int m = DemoTest_Int(cube_icon_range, row);
+    if (m != 0) gen.RandInt(0, m);
+    gen.RandInt(0, 27);
+    const float f = gen.RandFloat(0, 1);
+    const float height = f * DemoTest_Float(cube_height_rand, row) +
+                         (DemoTest_Float(cube_height_base, row) +
+                          (float)(depth - 1) * DemoTest_Float(cube_height_mult, row));
+    out.push_back({x, z, s, height});
+}
+
+inline std::vector<CityBox> DemoTest_CityBoxes(double row) {
+    Demo gen;
+    gen.RandSeed(DemoTest_Int(cube_rseed, row));
+    const int top = DemoTest_Int(cube_recursion, row);
+    std::vector<CityBox> out;
+    _DemoTest_Cubes(gen, row, top, 0, 0, DemoTest_Float(cube_area_w, row), top, out);
+    return out;
+}

@@ -1,0 +1,96 @@
+// Whole frames of the show, drawn by Demo::Draw and read back from GL.
+#include "demo_test_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb _Rgb(const std::vector<uint8_t>& px, int i) {
+    return {px[4 * i], px[4 * i + 1], px[4 * i + 2]};
+}
+
+bool _Close(Rgb p, uint32_t word, int tolerance = 8) {
+    return std::abs(p.r - (int)(word >> 24)) <= tolerance &&
+           std::abs(p.g - (int)(word >> 16 & 255)) <= tolerance &&
+           std::abs(p.b - (int)(word >> 8 & 255)) <= tolerance;
+}
+
+// A frame at a row, without its caption, read back whole (640 x 480).
+std::vector<uint8_t> _Frame(double row, const char* png) {
+    DemoTest_Prepare();
+    DemoTest_SetRow(row);
+    TrackOverride noCaption(&target_text_index, -1.0f);
+    demo.blipSize = 3;
+    demo.Draw();
+    std::vector<uint8_t> px = TestGL_ReadPixels(0, 0, 640, 480);
+    TestGL_WritePNG(TestPath_TempDir("halcyra_frames") + "/" + png, px, 640, 480);
+    return px;
+}
+
+class FramesTest : public ::testing::Test {
+  protected:
+    void SetUp() override { REQUIRE_GL(); }
+};
+
+} // namespace
+
+TEST_F(FramesTest, AMapFrameShowsTheCrossedTopSquare) {
+    // One level at zoom 1: the top square with its diagonals, in the colour
+    // of "target:cube_color" (entry 1 at row 300), over black.
+    TrackOverride depth(&cube_recursion, 1.0f), scene(&::scene, 0.0f);
+    const std::vector<uint8_t> px = _Frame(300, "map.png");
+    const uint32_t mint = islandColors[1];
+    int onLeftSide = 0, onDiagonal = 0;
+    for (int y = 40; y < 440; y++) {
+        if (_Close(_Rgb(px, y * 640 + 80), mint)) onLeftSide++;
+        // The diagonal from (80, 480) to (560, 0) passes x = 80 + (480 - y).
+        const int x = 80 + (480 - y);
+        for (int dx = -1; dx <= 1; dx++)
+            if (_Close(_Rgb(px, y * 640 + x + dx), mint)) {
+                onDiagonal++;
+                break;
+            }
+    }
+    EXPECT_GT(onLeftSide, 390);
+    EXPECT_GT(onDiagonal, 390);
+    EXPECT_TRUE(_Close(_Rgb(px, 240 * 640 + 20), islandColors[16])) << "black outside the map";
+}
+
+TEST_F(FramesTest, ACityFrameShowsWallsInThePaletteColours) {
+    // The walls shade from entry 16 (black) at the ground to entry 3 (606C81)
+    // at the roof line: every lit wall pixel is a share of entry 3.
+    const std::vector<uint8_t> px = _Frame(40, "city.png");
+    const double r3 = 0x60, g3 = 0x6C, b3 = 0x81;
+    int walls = 0;
+    for (int i = 0; i < 640 * 480; i++) {
+        const Rgb p = _Rgb(px, i);
+        if (p.b < 40) continue;
+        const double share = p.b / b3;
+        if (share <= 1.02 && std::fabs(p.r - share * r3) < 4 && std::fabs(p.g - share * g3) < 4)
+            walls++;
+    }
+    EXPECT_GT(walls, 640 * 480 / 5) << "a fifth of the picture or more is wall";
+}
+
+TEST_F(FramesTest, AWireframeFrameIsCyanLinesOnBlack) {
+    const std::vector<uint8_t> px = _Frame(800, "wire.png");
+    int cyan = 0, black = 0, other = 0;
+    for (int i = 0; i < 640 * 480; i++) {
+        const Rgb p = _Rgb(px, i);
+        if (_Close(p, islandColors[2], 24))
+            cyan++;
+        else if (_Close(p, islandColors[16], 8))
+            black++;
+        else
+            other++;
+    }
+    EXPECT_GT(cyan, 640 * 480 / 100);
+    EXPECT_GT(black, 640 * 480 / 2);
+    EXPECT_LT(other, cyan / 4) << "nothing but the lines and the background";
+}
