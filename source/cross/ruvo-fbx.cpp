@@ -5,6 +5,7 @@
 #include "ruvo/ruvo-log.h"
 
 #include <cstdlib>
+#include <vector>
 
 static const char* const kPath = "source/cross/ruvo-fbx";
 
@@ -27,6 +28,10 @@ Scene* FBX_Load(const char* path) {
                                  error.description);
         return nullptr;
     }
+    // The parsed scene stays for the whole run (node names point into it);
+    // kept here, it is still referenced when the process ends.
+    static std::vector<FBXScene*> kept_;
+    kept_.push_back(fbx);
     Scene* scene = Scene_CreateEmpty();
     _FBX_LoadNode(scene, Scene_GetRootNode(scene), fbx->root_node, 0);
     return scene;
