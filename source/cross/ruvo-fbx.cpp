@@ -5,7 +5,6 @@
 #include "ruvo/ruvo-log.h"
 
 #include <cstdlib>
-#include <vector>
 
 static const char* const kPath = "source/cross/ruvo-fbx";
 
@@ -29,9 +28,15 @@ Scene* FBX_Load(const char* path) {
         return nullptr;
     }
     // The parsed scene stays for the whole run (node names point into it);
-    // kept here, it is still referenced when the process ends.
-    static std::vector<FBXScene*> kept_;
-    kept_.push_back(fbx);
+    // kept here (a plain array: no destructor runs at exit), it is still
+    // referenced when the process ends.
+    static FBXScene** kept = nullptr;
+    static size_t keptCount = 0;
+    FBXScene** grown = (FBXScene**)realloc(kept, (keptCount + 1) * sizeof *kept);
+    if (grown) {
+        kept = grown;
+        kept[keptCount++] = fbx;
+    }
     Scene* scene = Scene_CreateEmpty();
     _FBX_LoadNode(scene, Scene_GetRootNode(scene), fbx->root_node, 0);
     return scene;
