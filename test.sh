@@ -15,7 +15,10 @@ cd "$(dirname "$0")"
 ./scripts/setup.sh
 export ALSOFT_DRIVERS=null
 build=${RUVO_BUILD_DIR:-build}
-display=(xvfb-run -a -s "-screen 0 1280x1024x24")
+# One virtual display for every GL test and program of this run.
+# shellcheck source=scripts/private-display.sh
+. scripts/private-display.sh
+private_display
 status=0
 stage() {
     local name=$1 start=$SECONDS rc=0
@@ -26,7 +29,7 @@ stage() {
     [ $status -ne 0 ] || status=$rc
 }
 
-stage "tests" "${display[@]}" ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
+stage "tests" ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
 
 if [ "${RUVO_SANITIZE_TESTS:-1}" != 0 ]; then
     asan=${RUVO_ASAN_BUILD_DIR:-build-asan}
@@ -35,9 +38,9 @@ if [ "${RUVO_SANITIZE_TESTS:-1}" != 0 ]; then
         # shellcheck source=scripts/sanitizer-env.sh
         . scripts/sanitizer-env.sh
         local units=0 programs=0
-        (sanitizer_env && "${display[@]}" ctest --test-dir "$asan" --output-on-failure \
+        (sanitizer_env && ctest --test-dir "$asan" --output-on-failure \
             -j "$(nproc)" -E '^e2e[.]' "$@") || units=$?
-        (sanitizer_env_leaks "$asan" && "${display[@]}" ctest --test-dir "$asan" \
+        (sanitizer_env_leaks "$asan" && ctest --test-dir "$asan" \
             --output-on-failure -j "$(nproc)" -R '^e2e[.]' "$@") || programs=$?
         [ $units -ne 0 ] && return $units
         return $programs

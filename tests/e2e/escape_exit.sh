@@ -4,8 +4,11 @@
 # right after an Escape key press.
 set -u
 bin=${1:?usage: escape_exit.sh HALCYRA}
+# shellcheck source=scripts/private-display.sh
+. "$(dirname "$0")/../../scripts/private-display.sh"
+private_display
 out=$(mktemp)
-trap 'rm -f "$out"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null' EXIT
+trap 'rm -f "$out"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; kill "$private_display_pid" 2>/dev/null' EXIT
 fail() { echo "FAIL: $*"; echo "--- log:"; cat "$out"; exit 1; }
 
 "$bin" >"$out" 2>&1 &

@@ -23,8 +23,13 @@ grep -q "cannot start" "$bin" || { echo "SKIP: $bin is not the show yet"; exit 0
 [ -f "$assets/radio_tekno.ogg" ] && [ -f "$assets/wipeout.fbx" ] && [ -f "$assets/wipeout_texture.png" ] ||
     { echo "FAIL: the build's assets are missing in $assets"; exit 1; }
 title="Press 2 to write Rocket tracks"
+# The short cases run one after another on a display of this test's own; the
+# one long case that resizes its window gets another display to itself.
+# shellcheck source=scripts/private-display.sh
+. "$(dirname "$0")/../../scripts/private-display.sh"
+private_display
 work=$(mktemp -d)
-trap 'jobs -p | xargs -r kill 2>/dev/null; rm -rf "$work"' EXIT
+trap 'jobs -p | xargs -r kill 2>/dev/null; kill "$private_display_pid" 2>/dev/null; rm -rf "$work"' EXIT
 
 # ---- Faults: each runs inside the case's copy (cwd), on assets/ ----
 music=assets/radio_tekno.ogg texture=assets/wipeout_texture.png model=assets/wipeout.fbx
@@ -72,7 +77,7 @@ table=(
 window_of() {
     local pid=$1 wid=""
     for _ in $(seq 1 400); do
-        wid=$(xdotool search --pid "$pid" --name "^${title}\$" 2>/dev/null | head -n 1)
+        wid=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n 1)
         [ -n "$wid" ] && { echo "$wid"; return 0; }
         kill -0 "$pid" 2>/dev/null || return 1
         sleep 0.1
@@ -88,6 +93,7 @@ run_case() {
     verdict() { echo "$*" >"$dir/verdict"; }
     (cd "$dir" && eval "$fault") || { verdict "FAIL $name: the fault could not be prepared"; return; }
     local start=$SECONDS status pid wid
+    if [[ "$env" == *RUVO_FAULT_SUSPEND* ]]; then private_display; fi
     (cd "$dir" && exec env $env "$bin" </dev/null >"$log" 2>&1) &
     pid=$!
     case $outcome in

@@ -7,6 +7,7 @@
 #define GL_GLEXT_PROTOTYPES
 #include <GL/freeglut.h>
 #include <GL/glext.h>
+#include <X11/Xlib.h>
 #include <png.h>
 
 #include <cstdio>
@@ -45,6 +46,16 @@ bool TestGL_Init(int width, int height) {
     if (!window) {
         const char* display = getenv("DISPLAY");
         if (!display || !*display) return false;
+        // GLUT ends the process when the display does not answer; a virtual
+        // display busy with many test programs can refuse a connection for a
+        // moment, so wait for it first.
+        Display* probe = nullptr;
+        for (int attempt = 0; attempt < 50 && !probe; ++attempt) {
+            probe = XOpenDisplay(display);
+            if (!probe) usleep(100000);
+        }
+        if (!probe) return false;
+        XCloseDisplay(probe);
         int argc = 1;
         char name[] = "ruvo-test";
         char* argv[] = {name, nullptr};

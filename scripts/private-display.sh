@@ -1,0 +1,22 @@
+# A virtual X display of one's own. Sourced by test.sh, run.sh and by the
+# whole-program tests that send keys or resize windows: the show's window
+# title is fixed and freeglut does not record the owning process on it, so
+# such a test runs its programs where no other test's window can take its
+# input. Xvfb picks a free display number itself (-displayfd), so displays
+# started at the same time, by us or by anyone else on the machine, never
+# collide (xvfb-run -a can).
+#
+# private_display: starts the server, exports DISPLAY, stops it on exit.
+private_display() {
+    local fifo dir number
+    dir=$(mktemp -d)
+    fifo=$dir/display
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    private_display_pid=$!
+    read -r -t 20 number <"$fifo"
+    rm -rf "$dir"
+    [ -n "$number" ] || { echo "FAIL: no private virtual display"; exit 1; }
+    export DISPLAY=:$number
+    trap 'kill "$private_display_pid" 2>/dev/null' EXIT
+}
