@@ -346,12 +346,25 @@ static void _Capture_Label(int width, int height, double seconds) {
     glBegin(GL_QUADS);
     glVertex2f(0, 0);
     glVertex2f((float)width, 0);
-    glVertex2f((float)width, 12);
-    glVertex2f(0, 12);
+    glVertex2f((float)width, 14);
+    glVertex2f(0, 14);
     glEnd();
     char text[64];
     snprintf(text, sizeof text, "%.1f s  row %.0f", seconds, seconds * kRowsPerSecond);
-    Font_Print(demo.font, 0xFFFFFFFF, 3, 2, 8, text);
+    Font_Print(demo.font, 0xFFFFFFFF, 3, 11, 9, text);
+}
+
+static FILE* startLog_;
+static int realStderr_ = -1;
+// Demo::Init ends the process on a start failure: its reasons then reach the
+// real standard error.
+static void _Capture_ShowStartLog() {
+    if (!startLog_) return;
+    fflush(stderr);
+    rewind(startLog_);
+    char line[512];
+    while (fgets(line, sizeof line, startLog_))
+        if (write(realStderr_, line, strlen(line)) < 0) break;
 }
 
 struct WorkerReport {
@@ -385,7 +398,25 @@ static void _Capture_WorkerSignal(int) {
     Rocket_SetClock(_Capture_Clock);
     Demo_SetDeltaTimeSource(_Capture_Delta);
     captureSeconds_ = 0.0;
+    // The show's loading log stays out of the tool's output; what it says on
+    // standard error is kept aside and shown only when the show cannot start.
+    const int quiet = open("/dev/null", O_WRONLY);
+    if (quiet >= 0) dup2(quiet, STDOUT_FILENO);
+    FILE* startLog = tmpfile();
+    realStderr_ = dup(STDERR_FILENO);
+    if (startLog) {
+        startLog_ = startLog;
+        dup2(fileno(startLog), STDERR_FILENO);
+        atexit(_Capture_ShowStartLog);
+    }
     demo.Init();
+    startLog_ = nullptr;
+    dup2(realStderr_, STDERR_FILENO);
+    // No music plays here: the sync controller runs on the capture clock,
+    // anchored at 0 by Demo::Init.
+    RocketSync* sync = _Rocket_GetSingleton();
+    sync->music = nullptr;
+    sync->onClock = true;
 
     const size_t rowBytes = (size_t)width * 3;
     std::vector<uint8_t> readback(rowBytes * height), picture(rowBytes * height);
@@ -659,7 +690,7 @@ int main(int argc, char** argv) {
         }
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (elapsed - lastProgress > 0.5 || n + 1 == frames.size()) {
+        if (!failed && (elapsed - lastProgress > 0.5 || n + 1 == frames.size())) {
             _Capture_Progress(n + 1, frames.size(), elapsed, n + 1 == frames.size());
             lastProgress = elapsed;
         }
