@@ -484,9 +484,16 @@ static void _Capture_WorkerSignal(int) {
 
 static std::vector<pid_t> children_;
 
+static pid_t encoder_ = -1;
+
+// Interrupted: the workers remove what they were writing, ffmpeg is stopped at
+// once (it would otherwise close its file off), and the video's temporary file
+// goes once nobody writes it any more.
 static void _Capture_ParentSignal(int) {
     for (pid_t pid : children_)
-        if (pid > 0) kill(pid, SIGTERM);
+        if (pid > 0) kill(pid, pid == encoder_ ? SIGKILL : SIGTERM);
+    for (pid_t pid : children_)
+        if (pid > 0) waitpid(pid, nullptr, 0);
     if (pendingPath_[0]) unlink(pendingPath_);
     _exit(130);
 }
@@ -542,8 +549,15 @@ int main(int argc, char** argv) {
     std::string out = _Capture_Absolute(o.out);
     const std::string outDir = o.mode == ModeAt || o.mode == ModeAll ? out : _Capture_DirOf(out);
     if (!_Capture_IsDir(outDir)) _Capture_Fail("no such directory: %s", outDir.c_str());
-    if (access(outDir.c_str(), W_OK) != 0)
-        _Capture_Fail("cannot write into directory: %s", outDir.c_str());
+    // A file is made and removed to learn whether the directory takes files.
+    std::string probe = outDir + "/.halcyra-capture-XXXXXX";
+    const int probeFd = mkstemp(&probe[0]);
+    if (probeFd < 0) {
+        const std::string reason = outDir + ": " + strerror(errno);
+        _Capture_Fail("cannot write into directory %s", reason.c_str());
+    }
+    close(probeFd);
+    unlink(probe.c_str());
     std::string ffmpeg;
     if (o.mode == ModeVideo) {
         ffmpeg = _Capture_FindProgram("ffmpeg");
@@ -632,7 +646,7 @@ int main(int argc, char** argv) {
                               "-s",     size,       "-framerate",   rate,        "-i",
                               "pipe:0", "-ss",      from,           "-i",        kMusicFile,
                               "-map",   "0:v",      "-map",         "1:a",       "-t",
-                              length,   "-c:v",     "libx264",      "-preset",   "veryfast",
+                              length,   "-c:v",     "libx264",      "-preset",   "superfast",
                               "-crf",   "18",       "-pix_fmt",     "yuv420p",   "-c:a",
                               "aac",    "-b:a",     "192k",         "-movflags", "+faststart",
                               "-f",     "mp4",      temp.c_str(),   nullptr};
@@ -646,6 +660,7 @@ int main(int argc, char** argv) {
         posix_spawn_file_actions_destroy(&actions);
         close(fd[0]);
         if (err != 0) _Capture_Fail("cannot start ffmpeg: %s", strerror(err));
+        encoder_ = encoder;
         children_.push_back(encoder);
         encoderIn = fd[1];
     }
@@ -757,10 +772,13 @@ int main(int argc, char** argv) {
     const double span = (double)frames.size() / o.fps;
     fprintf(stderr,
             "halcyra-capture: %zu frames at %dx%d in %.2f s with %d workers: %.1f fps, "
-            "capture/show time %.2f, floor %.2f s (ratio %.2f)\n",
+            "capture/show time %.2f, floor %.2f s (ratio %.2f; CPU per frame: render %.1f ms, "
+            "encode %.1f ms, %ld cores)\n",
             frames.size(), o.width, o.height, elapsed, workers, (double)frames.size() / elapsed,
             o.mode == ModeVideo || o.mode == ModeAll ? elapsed / span : 0.0, floorSeconds,
-            floorSeconds > 0 ? elapsed / floorSeconds : 0.0);
+            floorSeconds > 0 ? elapsed / floorSeconds : 0.0,
+            1000 * renderCpu / (double)frames.size(), 1000 * encodeCpu / (double)frames.size(),
+            cores);
     if (o.mode == ModeAt)
         for (const Frame& f : frames) printf("%s\n", f.path.c_str());
     else
