@@ -78,7 +78,8 @@ TEST(CaptureTest, TheSameTimeGivesTheSamePixelsAloneAndInASequence) {
     EXPECT_EQ(_Differing(a, _Load(sequence + "/frame-12.500.png")), 0u);
     // 12.5 s at 60 frames a second is frame 750.
     EXPECT_EQ(_Differing(a, _Load(every + "/frame-000750.png")), 0u);
-    EXPECT_EQ(_Load(every + "/frame-000748.png").width, 640);
+    EXPECT_EQ(_Load(every + "/frame-000748.png").width, 0) << "before --from";
+    EXPECT_EQ(_Load(every + "/frame-000749.png").width, 640);
     EXPECT_EQ(_Load(every + "/frame-000751.png").width, 640);
     EXPECT_EQ(_Load(every + "/frame-000752.png").width, 0) << "--to is not inside the capture";
     // A time between two frames: one update of its own, undone afterwards.
@@ -117,7 +118,11 @@ void _LiveFrame(double seconds, const std::string& path) {
 TEST(CaptureTest, AFrameEqualsTheLiveWindowsFrame) {
     REQUIRE_GL();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string dir = TestPath_TempDir("capture_live");
+    // The death test's child runs this test again from the start: it finds
+    // the directory through the environment.
+    const char* given = getenv("HALCYRA_CAPTURE_LIVE_DIR");
+    const std::string dir = given ? given : TestPath_TempDir("capture_live");
+    setenv("HALCYRA_CAPTURE_LIVE_DIR", dir.c_str(), 1);
     // The city with its traffic and caption, and the ship as a wireframe.
     for (double seconds : {12.5, 98.0}) {
         char name[64];
@@ -131,6 +136,7 @@ TEST(CaptureTest, AFrameEqualsTheLiveWindowsFrame) {
         ASSERT_EQ(live.width, 640) << seconds;
         EXPECT_EQ(_Differing(captured, live), 0u) << "at " << seconds << " s";
     }
+    unsetenv("HALCYRA_CAPTURE_LIVE_DIR");
 }
 
 TEST(CaptureTest, AWideFrameIsTheSamePictureLetterboxed) {
@@ -157,30 +163,46 @@ TEST(CaptureTest, AWideFrameIsTheSamePictureLetterboxed) {
     EXPECT_EQ(bars, 0u) << "the bars are one colour";
 }
 
+// Within 24 of 0xRRGGBB in every channel.
+static bool _Near(const uint8_t* c, uint32_t rgb) {
+    return abs(c[0] - (int)(rgb >> 16)) < 24 && abs(c[1] - (int)(rgb >> 8 & 0xFF)) < 24 &&
+           abs(c[2] - (int)(rgb & 0xFF)) < 24;
+}
+
 TEST(CaptureTest, ChosenTimesShowTheirSceneAndCaption) {
     const std::string dir = TestPath_TempDir("capture_scenes");
-    ASSERT_EQ(_Capture("--at 14,40,98 --out " + dir), 0);
+    ASSERT_EQ(_Capture("--at 14,40,91,98 --out " + dir), 0);
     const auto grey = [](const uint8_t* c) {
         // The city's walls: blue-grey, lit.
         return c[2] > 80 && c[2] >= c[0] && c[2] - c[0] < 50 && abs(c[0] - c[1]) < 20;
     };
-    const auto green = [](const uint8_t* c) { return c[1] > 150 && c[0] < c[1] && c[2] < c[1]; };
-    const auto cyan = [](const uint8_t* c) { return c[2] > 150 && c[1] > 150 && c[0] < 100; };
-    const auto dark = [](const uint8_t* c) { return c[0] + c[1] + c[2] < 30; };
+    const auto mint = [](const uint8_t* c) { return _Near(c, 0x6DF7C1); };
+    const auto yellow = [](const uint8_t* c) { return _Near(c, 0xF7E476); };
+    const auto cyan = [](const uint8_t* c) { return _Near(c, 0x11ADC1); };
+    const auto white = [](const uint8_t* c) { return c[0] > 230 && c[1] > 230 && c[2] > 230; };
 
-    // 14 s: the map of squares, captioned "Code" at its foot.
+    // 14 s: the map's squares, "Code" in yellow above its lower row.
     const Picture map = _Load(dir + "/frame-14.000.png");
     ASSERT_EQ(map.width, 640);
-    EXPECT_GT(_Share(map, green), 0.05);
+    EXPECT_GT(_Share(map, mint), 0.02);
     EXPECT_LT(_Share(map, grey), 0.01);
-    // 40 s: the city's street, walls on both sides.
+    EXPECT_GT(_Share(map, yellow, 25, 338, 155, 372), 0.1);
+    EXPECT_LT(_Share(map, yellow, 0, 0, 640, 330), 0.001);
+    // 40 s: down the city's street, walls on both sides, no caption.
     const Picture city = _Load(dir + "/frame-40.000.png");
     EXPECT_GT(_Share(city, grey, 0, 0, 200), 0.4);
     EXPECT_GT(_Share(city, grey, 440, 0), 0.4);
-    EXPECT_LT(_Share(city, green), 0.01);
-    // 98 s: the wireframe ship on black, its data captioned at the top.
-    const Picture wire = _Load(dir + "/frame-98.000.png");
-    EXPECT_GT(_Share(wire, dark), 0.5);
-    EXPECT_GT(_Share(wire, cyan), 0.02);
+    EXPECT_LT(_Share(city, mint), 0.001);
+    EXPECT_LT(_Share(city, white), 0.01);
+    // 91 s: the ship as a cyan wireframe below its data in mint.
+    const Picture wire = _Load(dir + "/frame-91.000.png");
+    EXPECT_GT(_Share(wire, cyan, 0, 200), 0.1);
+    EXPECT_GT(_Share(wire, mint, 70, 25, 625, 140), 0.05);
+    EXPECT_LT(_Share(wire, mint, 0, 200), 0.005);
     EXPECT_LT(_Share(wire, grey), 0.01);
+    // 98 s: the city again, "[LICENSE TERMINATED]" in white across its foot.
+    const Picture end = _Load(dir + "/frame-98.000.png");
+    EXPECT_GT(_Share(end, grey), 0.2);
+    EXPECT_GT(_Share(end, white, 55, 410, 610, 445), 0.1);
+    EXPECT_LT(_Share(end, white, 0, 0, 640, 400), 0.01);
 }
