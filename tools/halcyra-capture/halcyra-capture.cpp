@@ -170,7 +170,7 @@ static Options _Capture_ParseOptions(int argc, char** argv) {
             if (sscanf(v, "%d%c", &o.workers, &tail) != 1 || o.workers < 1 || o.workers > 64)
                 _Capture_Fail("--workers takes 1 to 64: %s", v);
         } else {
-            _Capture_Fail("unknown option %s (see --help)", argv[i]);
+            _Capture_Fail("unknown option %s (see --help)", argv[i - 1]);
         }
     }
     if (o.mode == ModeNone)
