@@ -367,6 +367,35 @@ static void _Capture_ShowStartLog() {
         if (write(realStderr_, line, strlen(line)) < 0) break;
 }
 
+// RGB rows, top first, to planar 4:2:0 YCbCr (BT.601, video range), the
+// encoder's own format: the conversion is spread over the workers and the
+// pipes carry half the bytes.
+static void _Capture_ToI420(const uint8_t* rgb, int width, int height, uint8_t* out) {
+    uint8_t* yPlane = out;
+    uint8_t* uPlane = out + (size_t)width * height;
+    uint8_t* vPlane = uPlane + (size_t)(width / 2) * (height / 2);
+    for (int y = 0; y < height; y++) {
+        const uint8_t* c = rgb + (size_t)y * width * 3;
+        uint8_t* row = yPlane + (size_t)y * width;
+        for (int x = 0; x < width; x++, c += 3)
+            row[x] = (uint8_t)(((66 * c[0] + 129 * c[1] + 25 * c[2] + 128) >> 8) + 16);
+    }
+    for (int y = 0; y < height / 2; y++)
+        for (int x = 0; x < width / 2; x++) {
+            int r = 0, g = 0, b = 0;
+            for (int dy = 0; dy < 2; dy++)
+                for (int dx = 0; dx < 2; dx++) {
+                    const uint8_t* c = rgb + ((size_t)(2 * y + dy) * width + 2 * x + dx) * 3;
+                    r += c[0];
+                    g += c[1];
+                    b += c[2];
+                }
+            const size_t i = (size_t)y * (width / 2) + x;
+            uPlane[i] = (uint8_t)(((-38 * r - 74 * g + 112 * b + 512) >> 10) + 128);
+            vPlane[i] = (uint8_t)(((112 * r - 94 * g - 18 * b + 512) >> 10) + 128);
+        }
+}
+
 struct WorkerReport {
     double renderCpu; // drawing and reading back
     double encodeCpu; // PNG files written by the worker
@@ -420,6 +449,7 @@ static void _Capture_WorkerSignal(int) {
 
     const size_t rowBytes = (size_t)width * 3;
     std::vector<uint8_t> readback(rowBytes * height), picture(rowBytes * height);
+    std::vector<uint8_t> video(o.mode == ModeVideo ? (size_t)width * height * 3 / 2 : 0);
     WorkerReport report = {0, 0, -1};
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     // Every update the live show makes, at k / fps; a frame between two grid
@@ -467,9 +497,15 @@ static void _Capture_WorkerSignal(int) {
             const uint8_t done = ok ? 1 : 0;
             if (write(out, &done, 1) != 1) _exit(4);
         } else {
+            const std::vector<uint8_t>* send = &picture;
+            if (o.mode == ModeVideo) {
+                _Capture_ToI420(picture.data(), width, height, video.data());
+                send = &video;
+            }
+            report.renderCpu += _Capture_CpuSeconds() - cpu1;
             size_t sent = 0;
-            while (sent < picture.size()) {
-                const ssize_t w = write(out, picture.data() + sent, picture.size() - sent);
+            while (sent < send->size()) {
+                const ssize_t w = write(out, send->data() + sent, send->size() - sent);
                 if (w <= 0) _exit(4);
                 sent += (size_t)w;
             }
@@ -641,15 +677,24 @@ int main(int argc, char** argv) {
         snprintf(rate, sizeof rate, "%g", o.fps);
         snprintf(from, sizeof from, "%.6f", frames.front().seconds);
         snprintf(length, sizeof length, "%.6f", (double)frames.size() / o.fps);
-        const char* args[] = {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error",
-                              "-y",     "-f",       "rawvideo",     "-pix_fmt",  "rgb24",
-                              "-s",     size,       "-framerate",   rate,        "-i",
-                              "pipe:0", "-ss",      from,           "-i",        kMusicFile,
-                              "-map",   "0:v",      "-map",         "1:a",       "-t",
-                              length,   "-c:v",     "libx264",      "-preset",   "superfast",
-                              "-crf",   "18",       "-pix_fmt",     "yuv420p",   "-c:a",
-                              "aac",    "-b:a",     "192k",         "-movflags", "+faststart",
-                              "-f",     "mp4",      temp.c_str(),   nullptr};
+        const char* args[] = {"ffmpeg",      "-nostdin",     "-hide_banner",
+                              "-loglevel",   "error",        "-y",
+                              "-f",          "rawvideo",     "-pix_fmt",
+                              "yuv420p",     "-s",           size,
+                              "-framerate",  rate,           "-i",
+                              "pipe:0",      "-ss",          from,
+                              "-i",          kMusicFile,     "-map",
+                              "0:v",         "-map",         "1:a",
+                              "-t",          length,         "-c:v",
+                              "libx264",     "-preset",      "superfast",
+                              "-crf",        "18",           "-pix_fmt",
+                              "yuv420p",     "-color_range", "tv",
+                              "-colorspace", "smpte170m",    "-color_primaries",
+                              "smpte170m",   "-color_trc",   "smpte170m",
+                              "-c:a",        "aac",          "-b:a",
+                              "192k",        "-movflags",    "+faststart",
+                              "-f",          "mp4",          temp.c_str(),
+                              nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fd[0], 0);
@@ -665,7 +710,7 @@ int main(int argc, char** argv) {
         encoderIn = fd[1];
     }
 
-    const size_t frameBytes = (size_t)o.width * o.height * 3;
+    const size_t frameBytes = (size_t)o.width * o.height * (o.mode == ModeVideo ? 3 : 6) / 2;
     std::vector<uint8_t> picture(o.mode == ModeVideo || o.mode == ModeSheet ? frameBytes : 0);
     const int sheetColumns = std::min(o.columns, (int)frames.size());
     const int sheetLines = ((int)frames.size() + sheetColumns - 1) / sheetColumns;
