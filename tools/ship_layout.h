@@ -2,10 +2,11 @@
 // generators that must agree on them: shipgen gives every face corner a
 // texture coordinate from this layout, liverygen paints the atlas through it.
 //
-// Ship space: units as written to assets/wipeout.fbx (the file declares one
-// unit = one metre, so a reader's unit conversion leaves them alone), y up,
-// nose towards -z, the pilot's right towards +x. The ship is 800 units long,
-// from the nose tip at z = -430 to the end of the engine nozzles at z = +370.
+// Ship space: y up, nose towards -z, the pilot's right towards +x. The ship
+// is designed 800 units long, from the nose tip at z = -430 to the end of the
+// engine nozzles at z = +370, and written to assets/wipeout.fbx scaled by
+// kShipFileScale (the file declares one unit = one metre, so a reader's unit
+// conversion leaves them alone).
 //
 // The atlas is split into regions. Each region shows one group of parts
 // (hull, pods, wings, fins, canopy, intakes, nozzles, engine metal) seen
@@ -21,6 +22,11 @@
 // the picture's bottom row at t = 0, so this is the orientation that shows
 // the picture the right way up there.
 #pragma once
+
+// The file holds the design at 0.7 of its size, 560 units long: the show draws the
+// wireframe at scale 0.1 about 41 units in front of the eye while it spins,
+// and at full size the nose would pass through the camera.
+constexpr float kShipFileScale = 0.7f;
 
 // Ship proportions.
 constexpr float kShipNoseZ = -430.0f;    // tip of the nose

@@ -183,7 +183,7 @@ TEST_F(ShipAsset, MeshIsWithinTheTriangleBudgetWithValidIndices) {
     }
 }
 
-TEST_F(ShipAsset, ShipIs800UnitsLongWithItsNoseTowardsMinusZ) {
+TEST_F(ShipAsset, ShipIs560UnitsLongWithItsNoseTowardsMinusZ) {
     const std::vector<double>& v = Numbers(geometry_, "Vertices");
     double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9}, noseX = 0;
     for (size_t i = 0; i < v.size(); i += 3) {
@@ -192,9 +192,9 @@ TEST_F(ShipAsset, ShipIs800UnitsLongWithItsNoseTowardsMinusZ) {
         for (int k = 0; k < 3; k++)
             lo[k] = std::fmin(lo[k], v[i + k]), hi[k] = std::fmax(hi[k], v[i + k]);
     }
-    EXPECT_NEAR(hi[2] - lo[2], 800, 10);
+    EXPECT_NEAR(hi[2] - lo[2], 560, 7);
     EXPECT_NEAR(noseX, 0, 1) << "the foremost point is the nose tip on the centre line";
-    EXPECT_LT(-lo[2], 450); // the nose end is the far one from the origin ...
+    EXPECT_LT(-lo[2], 315); // the nose end is the far one from the origin ...
     EXPECT_GT(-lo[2], hi[2]);
     EXPECT_LT(hi[1] - lo[1], hi[0] - lo[0]); // ... and the ship is flat: lower than wide
     EXPECT_NEAR(lo[0], -hi[0], 1e-3);        // and symmetric

@@ -71,7 +71,7 @@ TEST(ShipEngine, DrawsSolidWithTheLiveryAndAsTheWireframe) {
     Image* livery = Image_LoadFile("assets/wipeout_texture.png", 0);
     Scene_SetAllMaterialTextures(scene, livery);
 
-    // Solid, in a city-like view: 16 units long, seen from above and ahead.
+    // Solid, in a city-like view: 11 units long, seen from above and ahead.
     glClearColor(0.25f, 0.25f, 0.25f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
@@ -79,7 +79,7 @@ TEST(ShipEngine, DrawsSolidWithTheLiveryAndAsTheWireframe) {
     gluPerspective(60, 640.0 / 480.0, 0.5, 500);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glTranslatef(0, 0, -16);
+    glTranslatef(0, 0, -11);
     glRotatef(28, 1, 0, 0);
     glRotatef(-35, 0, 1, 0);
     glScalef(0.02f, 0.02f, 0.02f);

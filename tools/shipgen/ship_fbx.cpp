@@ -104,7 +104,9 @@ FbxNode _ShipFbx_Geometry(const ShipMesh& mesh) {
     FbxNode_AddInt32(FbxNode_AddChild(&geometry, "GeometryVersion"), 124);
 
     std::vector<double> vertices;
-    for (vec3 p : mesh.positions) vertices.insert(vertices.end(), {p.x, p.y, p.z});
+    for (vec3 p : mesh.positions)
+        vertices.insert(vertices.end(),
+                        {p.x * kShipFileScale, p.y * kShipFileScale, p.z * kShipFileScale});
     FbxNode_AddDoubleArray(FbxNode_AddChild(&geometry, "Vertices"), vertices);
 
     // The last corner of each polygon is stored as -(index + 1).
