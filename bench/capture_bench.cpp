@@ -10,6 +10,7 @@
 // the cores) as the tool measures them. With --full, the whole show at
 // 1280 x 720 and at 1920 x 1080 follows, with as many workers as cores.
 #include <cstdio>
+#include <fcntl.h>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -24,6 +25,8 @@ static std::string _Bench_Capture(const std::vector<std::string>& arguments) {
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(fd[1], STDERR_FILENO);
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) dup2(quiet, STDOUT_FILENO);
         close(fd[0]);
         close(fd[1]);
         std::vector<char*> argv;
