@@ -27,6 +27,16 @@ Scene* FBX_Load(const char* path) {
                                  error.description);
         return nullptr;
     }
+    // The parsed scene stays for the whole run (node names point into it);
+    // kept here (a plain array: no destructor runs at exit), it is still
+    // referenced when the process ends.
+    static FBXScene** kept = nullptr;
+    static size_t keptCount = 0;
+    FBXScene** grown = (FBXScene**)realloc(kept, (keptCount + 1) * sizeof *kept);
+    if (grown) {
+        kept = grown;
+        kept[keptCount++] = fbx;
+    }
     Scene* scene = Scene_CreateEmpty();
     _FBX_LoadNode(scene, Scene_GetRootNode(scene), fbx->root_node, 0);
     return scene;

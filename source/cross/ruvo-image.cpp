@@ -1,5 +1,7 @@
 // ruvo-image: textures from PNG files, the checkerboard fallback, and quads.
 #include "ruvo/ruvo-image.h"
+
+#include <cstdlib>
 #include "ruvo/ruvo-assert.h"
 #include "ruvo/ruvo-log.h"
 #include "ruvo/ruvo-math.h"
@@ -81,6 +83,7 @@ Image* Image_LoadFile(const char* path, int filter) {
     if (!png) return Image_GenerateCheckerBoard();
     Image* image = Image_LoadPNG(png, filter);
     PNG_DeleteData(png);
+    free(png); // the texture holds the picture now; nothing keeps the record
     return image;
 }
 

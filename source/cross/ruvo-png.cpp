@@ -181,6 +181,11 @@ PNGFile* _PNG_ReadFilePointer(FILE* file) {
 
     png_init_io(png, file);
     png_set_sig_bytes(png, 8);
+    // Only the chunks decoding needs (IHDR, PLTE, tRNS, IDAT, IEND) are read;
+    // text, colour profiles and every other ancillary chunk are skipped
+    // unread. libpng would buffer such a chunk whole at the length its header
+    // claims, so a damaged length would cost up to 2 GB before the read fails.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png, info);
     _PNG_RequestTransforms(png, info);
     png_read_update_info(png, info);

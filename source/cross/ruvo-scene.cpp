@@ -107,10 +107,12 @@ Node* Node_Create(uint8_t childCapacity) {
 
 void Node_SetTransform(Node* node, const char* name, vec3 position, vec3 rotation) {
     node->name = name;
+    free(node->transform); // the node owns the transform it replaces
     node->transform = Transform_Create(position, rotation, vec3{1, 1, 1});
 }
 
 void Node_SetContent(Node* node, const char* name, Mesh* mesh, Material* material) {
+    free(node->transform); // the node owns the transform it replaces
     node->transform = Transform_CreateZero();
     node->name = name;
     node->mesh = mesh;

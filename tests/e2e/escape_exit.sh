@@ -33,11 +33,13 @@ done
 
 start=$(date +%s%N)
 xdotool key --window "$wid" Escape 2>/dev/null
-for _ in $(seq 1 50); do
+# The exit itself happens in the next tick; a sanitizer build then spends a
+# second or more on its leak check before the process is gone.
+for _ in $(seq 1 250); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.02
 done
-kill -0 "$pid" 2>/dev/null && fail "still running 1 s after Escape"
+kill -0 "$pid" 2>/dev/null && fail "still running 5 s after Escape"
 wait "$pid"
 status=$?
 pid=""

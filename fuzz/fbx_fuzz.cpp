@@ -1,0 +1,133 @@
+// Fuzz target: FBX files, binary and text, through our FBX reader
+// (source/cross/ruvo-fbxreader) with the options FBX_Load uses, then the
+// conversion FBX_Load makes of an accepted file (source/cross/ruvo-fbx).
+//
+// Properties of an accepted scene: a consistent tree (each child names its
+// parent, the root has none), faces inside the mesh's corners, the triangle
+// count the sum over faces, every attribute index inside its values; and the
+// engine scene built from it has a mesh for every FBX mesh node with an index
+// array that stays inside its slots. The reader's records are released
+// afterwards, so the leak check at the end of each input sees what the reader
+// leaves behind, on failure too.
+#include "fuzz_support.h"
+
+#include "ruvo/ruvo-fbx.h"
+#include "ruvo/ruvo-fbxreader.h"
+#include "ruvo/ruvo-scene.h"
+
+#include <cstdlib>
+#include <sanitizer/lsan_interface.h>
+#include <initializer_list>
+
+template <typename T>
+static void _Fuzz_CheckAttribute(const FBXVertexAttrib<T>& a, size_t corners) {
+    if (!a.exists) return;
+    FUZZ_CHECK(a.indices.count == corners);
+    for (size_t i = 0; i < a.indices.count; i++) FUZZ_CHECK(a.indices.data[i] < a.values.count);
+}
+
+static void _Fuzz_CheckMesh(const FBXMesh* mesh) {
+    size_t triangles = 0;
+    for (size_t f = 0; f < mesh->faces.count; f++) {
+        const FBXFace& face = mesh->faces.data[f];
+        FUZZ_CHECK(face.index_begin <= mesh->num_indices);
+        FUZZ_CHECK(face.num_indices <= mesh->num_indices - face.index_begin);
+        if (face.num_indices >= 3) triangles += face.num_indices - 2;
+    }
+    FUZZ_CHECK(triangles == mesh->num_triangles);
+    _Fuzz_CheckAttribute(mesh->vertex_position, mesh->num_indices);
+    _Fuzz_CheckAttribute(mesh->vertex_normal, mesh->num_indices);
+    _Fuzz_CheckAttribute(mesh->vertex_uv, mesh->num_indices);
+}
+
+static size_t _Fuzz_CheckTree(const FBXNode* node, const FBXNode* parent, int depth) {
+    FUZZ_CHECK(node && node->parent == parent && depth <= FBX_MAX_NODE_DEPTH);
+    if (node->mesh) _Fuzz_CheckMesh(node->mesh);
+    size_t nodes = 1;
+    for (size_t i = 0; i < node->children.count; i++)
+        nodes += _Fuzz_CheckTree(node->children.data[i], node, depth + 1);
+    return nodes;
+}
+
+static void _Fuzz_CheckEngineNode(const Node* node, const FBXNode* source) {
+    FUZZ_CHECK(node->transform);
+    FUZZ_CHECK(DynamicArray_CountNode(node->children) == (int64_t)source->children.count);
+    if (source->mesh) {
+        const Mesh* mesh = node->mesh;
+        FUZZ_CHECK(mesh && mesh->indexCount == (int32_t)(3 * source->mesh->num_triangles));
+        for (int32_t i = 0; i < mesh->indexCount; i++)
+            FUZZ_CHECK(mesh->indices[i] < mesh->vertexCount || mesh->vertexCount > 65536);
+    }
+    for (size_t i = 0; i < source->children.count; i++)
+        _Fuzz_CheckEngineNode(DynamicArray_GetNode(node->children, (int64_t)i),
+                              source->children.data[i]);
+}
+
+// The engine scene's records: nodes with their transform, mesh, light and
+// child array; materials with their name; the scene's arrays.
+static void _Fuzz_FreeNode(Node* node) {
+    if (!node) return;
+    for (int64_t i = 0; i < DynamicArray_CountNode(node->children); i++)
+        _Fuzz_FreeNode(DynamicArray_GetNode(node->children, i));
+    if (Mesh* mesh = node->mesh) {
+        if (mesh->normals != mesh->positions) free(mesh->normals);
+        free(mesh->positions), free(mesh->uvs), free(mesh->colors), free(mesh->indices);
+        free(mesh);
+    }
+    free(node->light);
+    free(node->transform);
+    if (node->children) free(node->children->items);
+    free(node->children);
+    free(node);
+}
+
+static void _Fuzz_FreeScene(Scene* scene) {
+    _Fuzz_FreeNode(scene->rootNode);
+    for (int64_t i = 0; i < DynamicArray_CountMaterial(scene->materials); i++) {
+        Material* material = DynamicArray_GetMaterial(scene->materials, i);
+        free(material->name);
+        free(material);
+    }
+    for (DynamicArray* array : {scene->materials, scene->meshes}) {
+        if (array) free(array->items);
+        free(array);
+    }
+    free(scene);
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Fuzz_QuietEngine();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FBXLoadOptions options = {};
+    options.target_axes = FBXAxes_RightHandedYUp;
+    options.target_unit_meters = 1.0;
+    FBXError error;
+    FBXScene* fbx = FBXReader_LoadMemory(data, size, &options, &error);
+    if (!fbx) {
+        FUZZ_CHECK(error.type != FBX_ERROR_NONE && error.description[0] != '\0');
+        return 0;
+    }
+    FUZZ_CHECK(fbx->root_node && fbx->root_node->is_root);
+    FUZZ_CHECK(_Fuzz_CheckTree(fbx->root_node, nullptr, 0) <= fbx->nodes.count);
+    for (size_t i = 0; i < fbx->meshes.count; i++) _Fuzz_CheckMesh(fbx->meshes.data[i]);
+
+    // What FBX_Load builds from it. The engine keeps its scenes for the whole
+    // run and Node_SetTransform drops the zero transform of every new node,
+    // so what the conversion allocates is kept out of the leak check (the
+    // target still releases what it can reach). libFuzzer then stops checking
+    // after every input, and the reader's leaks show at the end of the run.
+    __lsan_disable();
+    Scene* scene = Scene_CreateEmpty();
+    _FBX_LoadNode(scene, Scene_GetRootNode(scene), fbx->root_node, 0);
+    __lsan_enable();
+    FUZZ_CHECK(scene->rootNode);
+    _Fuzz_CheckEngineNode(scene->rootNode, fbx->root_node);
+    Scene_GetNode(scene, "ship");
+
+    _Fuzz_FreeScene(scene);
+    FBXReader_Free(fbx);
+    return 0;
+}

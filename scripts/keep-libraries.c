@@ -1,0 +1,9 @@
+/* Preloaded into whole-program runs of the sanitizer build (see
+ * sanitizer-env.sh): dlclose does nothing, so every shared library stays
+ * mapped until the process ends and LeakSanitizer's report at exit can still
+ * name the module an allocation came from (Mesa unloads its GL driver when the
+ * display closes, before the leak check runs). */
+int dlclose(void* handle) {
+    (void)handle;
+    return 0;
+}
