@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# halcyra-capture from the command line: usage errors, an unwritable output
+# directory and a missing ffmpeg give one line and a non-zero status; a short
+# video has H.264 pictures and AAC sound of the right length; an interrupted
+# capture leaves nothing under the final name. No display server is used.
+set -euo pipefail
+tool="$RUVO_BINARY_DIR/halcyra-capture"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+unset DISPLAY
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Each case: arguments, then a piece of the one-line message.
+cases=(
+    "--at 1,x --out $work|--at takes a number"
+    "--at -3 --out $work|--at takes a number"
+    "--at 1|--at needs --out DIR"
+    "--all --fps 0 --out $work|--fps takes 1 to 240"
+    "--sheet $work/s.png --size 12x9|--size takes WxH"
+    "--sheet $work/s.png --columns 0|--columns takes 1 to 64"
+    "--video $work/v.mp4 --size 641x480|even width and height"
+    "--all --video $work/v.mp4|choose one of"
+    "--all --out $work --from 20 --to 10|--to is before --from"
+    "--all --out $work --from 500|no frames between"
+    "--bogus 1|unknown option --bogus"
+    "stray|unexpected argument: stray"
+    "|no mode"
+    "--at 1 --out $work/missing|no such directory"
+    "--at 1 --out /proc|cannot write into directory /proc"
+    "--sheet /proc/s.png|cannot write into directory /proc"
+)
+for entry in "${cases[@]}"; do
+    args=${entry%%|*}
+    want=${entry#*|}
+    # shellcheck disable=SC2086
+    if "$tool" $args > "$work/out.txt" 2> "$work/err.txt"; then fail "'$args' succeeded"; fi
+    [ "$(wc -l < "$work/err.txt")" -eq 1 ] || fail "'$args': not one line: $(cat "$work/err.txt")"
+    grep -q -- "$want" "$work/err.txt" || fail "'$args': expected '$want', got: $(cat "$work/err.txt")"
+done
+"$tool" --help | grep -q -- "--video FILE.mp4" || fail "--help"
+
+# Without ffmpeg on the path, the video is refused before anything starts.
+if PATH=/nonexistent "$tool" --video "$work/v.mp4" --to 1 2> "$work/err.txt"; then
+    fail "video without ffmpeg succeeded"
+fi
+grep -q "ffmpeg not found" "$work/err.txt" || fail "missing ffmpeg: $(cat "$work/err.txt")"
+[ ! -e "$work/v.mp4" ] || fail "missing ffmpeg left a video"
+
+# A short video: pictures and sound, both as long as the part asked for.
+"$tool" --video "$work/v.mp4" --from 13 --to 14 --size 320x180 --fps 30 2> "$work/err.txt" ||
+    fail "video: $(cat "$work/err.txt")"
+grep -q "30 frames at 320x180" "$work/err.txt" || fail "no closing figures: $(cat "$work/err.txt")"
+streams=$(ffprobe -v error -show_entries stream=codec_name,width,height,nb_frames \
+    -of csv=p=0 "$work/v.mp4")
+grep -q "^h264,320,180,30$" <<< "$streams" || fail "video stream: $streams"
+grep -q "^aac" <<< "$streams" || fail "sound stream: $streams"
+ls -a "$work" | grep -q "part" && fail "a temporary file was left: $(ls -a "$work")"
+
+# Interrupted: no file under the final name, no temporary one either.
+for mode in "--video $work/big.mp4 --size 640x360" "--sheet $work/big.png --every 0.1"; do
+    # shellcheck disable=SC2086
+    "$tool" $mode 2> /dev/null &
+    pid=$!
+    sleep 2
+    kill -INT "$pid"
+    if wait "$pid"; then fail "'$mode' finished before it was interrupted"; fi
+    sleep 0.5
+    leftovers=$(ls -a "$work" | grep -E "big|part" || true)
+    [ -z "$leftovers" ] || fail "'$mode' left: $leftovers"
+done
+echo "capture_cli: ok"
