@@ -93,7 +93,7 @@ namespace {
 // The live window's path: the program entry's set-up, then one update and one
 // draw per tick of 1/60 s, up to the given time; the frame goes to a PNG file.
 void _LiveFrame(double seconds, const std::string& path) {
-    if (!TestGL_Init(640, 480)) exit(3);
+    if (!TestGL_InitWindow(640, 480)) exit(3);
     static double clock = 0;
     Rocket_SetClock([] { return clock; });
     Demo_SetDeltaTimeSource([] { return 1.0f / 60.0f; });
@@ -116,7 +116,7 @@ void _LiveFrame(double seconds, const std::string& path) {
 } // namespace
 
 TEST(CaptureTest, AFrameEqualsTheLiveWindowsFrame) {
-    REQUIRE_GL();
+    if (!TestGL_InitWindow()) GTEST_SKIP() << "no display for the live window";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The death test's child runs this test again from the start: it finds
     // the directory through the environment.

@@ -7,6 +7,8 @@
 #define GL_GLEXT_PROTOTYPES
 #include <GL/freeglut.h>
 #include <GL/glext.h>
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <X11/Xlib.h>
 #include <png.h>
 
@@ -39,53 +41,80 @@ AssertCapture::~AssertCapture() {
     Assert_SetHandler(nullptr, nullptr);
 }
 
-bool TestGL_Init(int width, int height) {
-    static int window = 0;
+// Draws into a framebuffer object of our own, so what a test reads back does
+// not depend on any window. Returns 0 when the context has none.
+static GLuint _TestGL_MakeFramebuffer(int w, int h) {
+    GLuint buffers[2], framebuffer = 0;
+    glGenRenderbuffers(2, buffers);
+    glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              buffers[1]);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return framebuffer;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return 0;
+}
+
+// A surfaceless context on Mesa's software renderer: no display server, so
+// test programs running side by side cannot disturb each other.
+static bool _TestGL_MakeOffscreenContext() {
+    auto getPlatformDisplay =
+        (PFNEGLGETPLATFORMDISPLAYEXTPROC)eglGetProcAddress("eglGetPlatformDisplayEXT");
+    if (!getPlatformDisplay) return false;
+    EGLDisplay display =
+        getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major, minor, count = 0;
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) return false;
+    if (!eglBindAPI(EGL_OPENGL_API)) return false;
+    const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
+                                 EGL_OPENGL_BIT, EGL_NONE};
+    EGLConfig config;
+    if (!eglChooseConfig(display, attributes, &config, 1, &count) || count < 1) return false;
+    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
+    return context != EGL_NO_CONTEXT &&
+           eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
+}
+
+// A GLUT window on the X display, as the show has.
+static bool _TestGL_MakeWindowContext(int width, int height) {
+    const char* display = getenv("DISPLAY");
+    if (!display || !*display) return false;
+    // GLUT ends the process when the display does not answer; a virtual
+    // display busy with many programs can refuse a connection for a moment.
+    Display* probe = nullptr;
+    for (int attempt = 0; attempt < 50 && !probe; ++attempt) {
+        probe = XOpenDisplay(display);
+        if (!probe) usleep(100000);
+    }
+    if (!probe) return false;
+    XCloseDisplay(probe);
+    int argc = 1;
+    char name[] = "ruvo-test";
+    char* argv[] = {name, nullptr};
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(width, height);
+    glutCreateWindow("ruvo test");
+    return true;
+}
+
+static bool _TestGL_Init(int width, int height, bool window) {
+    static bool made = false, ok = false;
     static GLuint framebuffer = 0;
     static int w = 0, h = 0;
-    if (!window) {
-        const char* display = getenv("DISPLAY");
-        if (!display || !*display) return false;
-        // GLUT ends the process when the display does not answer; a virtual
-        // display busy with many test programs can refuse a connection for a
-        // moment, so wait for it first.
-        Display* probe = nullptr;
-        for (int attempt = 0; attempt < 50 && !probe; ++attempt) {
-            probe = XOpenDisplay(display);
-            if (!probe) usleep(100000);
-        }
-        if (!probe) return false;
-        XCloseDisplay(probe);
-        int argc = 1;
-        char name[] = "ruvo-test";
-        char* argv[] = {name, nullptr};
-        glutInit(&argc, argv);
-        glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-        glutInitWindowSize(width, height);
-        window = glutCreateWindow("ruvo test");
+    if (!made) {
+        made = true;
         w = width;
         h = height;
-        // Draw into a framebuffer object of our own: test programs running at
-        // the same time share one virtual display, and what they read back
-        // must not depend on how their windows overlap.
-        GLuint buffers[2];
-        glGenRenderbuffers(2, buffers);
-        glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  buffers[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                  buffers[1]);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            framebuffer = 0;
-        }
+        ok = (!window && _TestGL_MakeOffscreenContext()) || _TestGL_MakeWindowContext(w, h);
+        if (ok) framebuffer = _TestGL_MakeFramebuffer(w, h);
     }
-    glutSetWindow(window);
+    if (!ok) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, w, h);
     if (!framebuffer) {
@@ -93,6 +122,13 @@ bool TestGL_Init(int width, int height) {
         glReadBuffer(GL_BACK);
     }
     return true;
+}
+
+bool TestGL_Init(int width, int height) {
+    return _TestGL_Init(width, height, false);
+}
+bool TestGL_InitWindow(int width, int height) {
+    return _TestGL_Init(width, height, true);
 }
 
 std::vector<uint8_t> TestGL_ReadPixels(int x, int y, int width, int height) {

@@ -24,10 +24,14 @@ class AssertCapture {
     bool ignore;
 };
 
-// Makes a double-buffered RGBA window with a depth buffer current (created
-// once per process; the size of the first call wins), sets the viewport to
-// it and returns false when there is no display.
+// Makes an offscreen GL context with an RGBA and depth framebuffer of the
+// given size current (made once per process; the size of the first call
+// wins), sets the viewport to it and returns false when no context can be
+// made. It needs no display server; without EGL it falls back to a window.
 bool TestGL_Init(int width = 640, int height = 480);
+// The same through a GLUT window on the X display, as the live show draws
+// (the first of the two calls in a process decides).
+bool TestGL_InitWindow(int width = 640, int height = 480);
 // RGBA bytes of the back buffer, bottom row first.
 std::vector<uint8_t> TestGL_ReadPixels(int x, int y, int width, int height);
 // One pixel of the back buffer as 0xRRGGBBAA.
