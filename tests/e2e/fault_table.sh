@@ -151,11 +151,14 @@ for row in "${table[@]}"; do
     if [ "$outcome" = end ]; then long+=("$row"); continue; fi
     run_case "$name" "$fault" "$outcome" "$message" "$env"
 done
+cases=()
 for row in "${long[@]}"; do
     IFS='|' read -r name fault outcome message env <<<"$row"
     run_case "$name" "$fault" "$outcome" "$message" "$env" &
+    cases+=($!)
 done
-wait
+# Only the cases: the private display runs in the background too.
+[ ${#cases[@]} -eq 0 ] || wait "${cases[@]}"
 
 failed=0
 for row in "${table[@]}"; do
