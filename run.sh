@@ -16,6 +16,6 @@ if [ ! -e /dev/snd ] && [ -z "${PULSE_SERVER:-}" ] && [ -z "${XDG_RUNTIME_DIR:-}
 fi
 if [ -z "${DISPLAY:-}" ]; then
     echo "run: no display found, playing inside a virtual X display (xvfb-run)"
-    exec xvfb-run -a -s "-screen 0 1280x720x24" ./halcyra
+    exec xvfb-run -a -s "-screen 0 1280x720x24 -noreset" ./halcyra
 fi
 exec ./halcyra

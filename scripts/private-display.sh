@@ -4,7 +4,9 @@
 # such a test runs its programs where no other test's window can take its
 # input. Xvfb picks a free display number itself (-displayfd), so displays
 # started at the same time, by us or by anyone else on the machine, never
-# collide (xvfb-run -a can).
+# collide (xvfb-run -a can). -noreset: by default the server resets itself
+# each time its last client leaves, and a program that connects during that
+# reset is refused ("failed to open display"); programs here come and go.
 #
 # private_display: starts the server, exports DISPLAY, stops it on exit.
 private_display() {
@@ -12,7 +14,7 @@ private_display() {
     dir=$(mktemp -d)
     fifo=$dir/display
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
     private_display_pid=$!
     read -r -t 20 number <"$fifo"
     rm -rf "$dir"
