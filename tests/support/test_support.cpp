@@ -3,12 +3,11 @@
 
 #include "ruvo/ruvo-assert.h"
 #include "ruvo/ruvo-log.h"
+#include "ruvo/pc-offscreen.h"
 
 #define GL_GLEXT_PROTOTYPES
 #include <GL/freeglut.h>
 #include <GL/glext.h>
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <X11/Xlib.h>
 #include <png.h>
 
@@ -39,45 +38,6 @@ AssertCapture::AssertCapture(bool ignore) : ignore(ignore) {
 }
 AssertCapture::~AssertCapture() {
     Assert_SetHandler(nullptr, nullptr);
-}
-
-// Draws into a framebuffer object of our own, so what a test reads back does
-// not depend on any window. Returns 0 when the context has none.
-static GLuint _TestGL_MakeFramebuffer(int w, int h) {
-    GLuint buffers[2], framebuffer = 0;
-    glGenRenderbuffers(2, buffers);
-    glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                              buffers[1]);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return framebuffer;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    return 0;
-}
-
-// A surfaceless context on Mesa's software renderer: no display server, so
-// test programs running side by side cannot disturb each other.
-static bool _TestGL_MakeOffscreenContext() {
-    auto getPlatformDisplay =
-        (PFNEGLGETPLATFORMDISPLAYEXTPROC)eglGetProcAddress("eglGetPlatformDisplayEXT");
-    if (!getPlatformDisplay) return false;
-    EGLDisplay display =
-        getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    EGLint major, minor, count = 0;
-    if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) return false;
-    if (!eglBindAPI(EGL_OPENGL_API)) return false;
-    const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
-                                 EGL_OPENGL_BIT, EGL_NONE};
-    EGLConfig config;
-    if (!eglChooseConfig(display, attributes, &config, 1, &count) || count < 1) return false;
-    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
-    return context != EGL_NO_CONTEXT &&
-           eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
 }
 
 // A GLUT window on the X display, as the show has.
@@ -111,8 +71,8 @@ static bool _TestGL_Init(int width, int height, bool window) {
         made = true;
         w = width;
         h = height;
-        ok = (!window && _TestGL_MakeOffscreenContext()) || _TestGL_MakeWindowContext(w, h);
-        if (ok) framebuffer = _TestGL_MakeFramebuffer(w, h);
+        ok = (!window && !Offscreen_CreateContext()) || _TestGL_MakeWindowContext(w, h);
+        if (ok) framebuffer = Offscreen_CreateFramebuffer(w, h);
     }
     if (!ok) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
