@@ -28,11 +28,12 @@ static float lineHeight = 0.0f; // the unit of stroke positions along a stem
 //
 // Group 1: the r (stem, shoulder, arm), a gap, the u (stem, bottom, stem).
 static const uint8_t strokesR[7 * 2] = {8, 8, 9, 2, 8, 2, 0, 0, 8, 7, 14, 2, 8, 8};
-// Group 2: a gap and the v, two arms meeting in a two-slot bottom. The
-// second and third lists are free for more strokes per slot.
-static const uint8_t strokesU1[4 * 2] = {0, 0, 8, 5, 12, 4, 12, 4};
+// Group 2: a gap and the v: a left arm down to its point, then the right arm
+// climbing in steps, so that in the slant it reads as a v and not a u or y.
+// The second and third lists are free for more strokes per slot.
+static const uint8_t strokesU1[4 * 2] = {0, 0, 8, 7, 13, 3, 10, 4};
 static const uint8_t strokesU2[4 * 2] = {0, 0, 0, 0, 0, 0, 0, 0};
-static const uint8_t strokesU3[5 * 2] = {0, 0, 0, 0, 0, 0, 0, 0, 8, 5};
+static const uint8_t strokesU3[5 * 2] = {0, 0, 0, 0, 0, 0, 0, 0, 8, 3};
 // Group 3: a gap and the o; its two middle slots carry its top and bottom.
 static const uint8_t strokesV1[4 * 2] = {0, 0, 9, 6, 8, 2, 8, 2};
 static const uint8_t strokesV2[5 * 2] = {0, 0, 0, 0, 14, 2, 14, 2, 9, 6};

@@ -88,7 +88,7 @@ TEST_F(Splash, StrokesAreWrittenThenErased) {
     // A half-written slot: at m = 1.5 slot 9 is half grey, half yellow.
     DrawAtCycle(1.5f);
     int x, y;
-    StrokePoint(9, 13, &x, &y);
+    StrokePoint(9, 14.5f, &x, &y);
     EXPECT_EQ(TestGL_Pixel(x - 6, y), kColorB);
     EXPECT_EQ(TestGL_Pixel(x + 6, y), kColorA);
 }
@@ -118,7 +118,7 @@ TEST_F(Splash, WritesPicturesWhenAsked) {
     const char* dir = getenv("RUVO_PICTURE_DIR");
     if (!dir || !*dir) GTEST_SKIP() << "RUVO_PICTURE_DIR not set";
     glClearColor(0.05f, 0.05f, 0.1f, 1);
-    for (float m : {0.6f, 1.5f}) {
+    for (float m : {0.6f, 1.0f, 1.5f}) {
         DrawAtCycle(m, true, 0.4f);
         std::string path = std::string(dir) + "/splash_" + std::to_string((int)(m * 10)) + ".png";
         ASSERT_TRUE(TestGL_WritePNG(path, TestGL_ReadPixels(0, 0, 640, 480), 640, 480));
