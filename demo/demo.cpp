@@ -160,13 +160,16 @@ void Demo::Init() {
     carOffset = 0;
     blipSize = 0;
 
-    // Without an audio device the music does not load either; the show then
-    // plays silently on the platform's clock. A missing or broken file stops it.
+    // A missing or broken music file stops the show. Without an audio device
+    // there is nothing to play the music on, so it is not decoded at all: the
+    // show then plays silently on the platform's clock.
     _Demo_CheckFile(kDemoMusicPath, "OggS", "is not Ogg Vorbis");
-    _Demo_CatchBegin();
-    music = ruvo_LoadOgg(kDemoMusicPath);
-    const char* musicProblem = _Demo_CatchEnd("cannot be decoded");
-    if (!music && Platform_HasAudio()) _Demo_StartFailure(kDemoMusicPath, musicProblem);
+    if (Platform_HasAudio()) {
+        _Demo_CatchBegin();
+        music = ruvo_LoadOgg(kDemoMusicPath);
+        const char* musicProblem = _Demo_CatchEnd("cannot be decoded");
+        if (!music) _Demo_StartFailure(kDemoMusicPath, musicProblem);
+    }
 
     font = Font_GetDebugFont();
     // A missing or damaged texture does not stop the show: the image loader
