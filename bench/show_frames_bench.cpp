@@ -1,21 +1,22 @@
 // show_frames_bench: the show's frame time, scene by scene.
 //
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/show_frames_bench [WxH...]
+//   build/bench/show_frames_bench [WxH...]
 //
 // Drives Demo::Update and Demo::Draw over the whole show at 60 updates a
 // second (the sync clock and the update time stepped by 1/60 s, so every
 // row of the show is visited as the real run visits it), finishing each
-// frame with glFinish, in a window of 640 x 480 and then of 1920 x 1080 on
-// the display (Xvfb's software renderer on a machine without a GPU), or at
-// the sizes given. Prints,
-// for each scene (city, map, wireframe), the median, 99th percentile and worst
-// time of Update plus Draw. The goal: every frame within 8 ms at 640 x 480.
+// frame with glFinish, offscreen at 640 x 480 and then at 1920 x 1080 (Mesa's
+// software renderer on a machine without a GPU; no display server needed), or
+// at the sizes given. Prints, for each scene (city, map, wireframe), the
+// median, 99th percentile and worst time of Update plus Draw. The goal: every frame within 8 ms at
+// 640 x 480.
 #include "demo.h"
 
 #include "rocket/ruvo-rocket.h"
+#include "ruvo/pc-offscreen.h"
 #include "ruvo/ruvo-gl.h"
 
-#include <GL/freeglut.h>
+#include <GL/gl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,9 +38,20 @@ static double _Bench_Percentile(std::vector<double> v, double p) {
     return v[i];
 }
 
+static bool _Bench_Framebuffer(int width, int height) {
+    static int madeWidth = 0, madeHeight = 0;
+    if (width == madeWidth && height == madeHeight) return true;
+    if (!Offscreen_CreateFramebuffer(width, height)) return false;
+    madeWidth = width;
+    madeHeight = height;
+    return true;
+}
+
 static void _Bench_Run(int width, int height) {
-    glutReshapeWindow(width, height);
-    for (int i = 0; i < 20; i++) glutMainLoopEvent();
+    if (!_Bench_Framebuffer(width, height)) {
+        printf("%d x %d: no framebuffer of that size\n", width, height);
+        return;
+    }
     glViewport(0, 0, width, height);
     showSeconds_ = 0.0;
     // Restart the show's clock at row 0 for this pass.
@@ -68,7 +80,6 @@ static void _Bench_Run(int width, int height) {
         else if (scene == 2)
             times[2].push_back(ms);
         slowest.push_back({ms, Rocket_GetRow()});
-        glutSwapBuffers();
         showSeconds_ += 1.0 / 60.0;
         frames++;
     }
@@ -86,11 +97,13 @@ static void _Bench_Run(int width, int height) {
 }
 
 int main(int argc, char** argv) {
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(640, 480);
-    glutCreateWindow("show_frames_bench");
-    glutDisplayFunc([] {});
+    if (const char* problem = Offscreen_CreateContext()) {
+        fprintf(stderr, "show_frames_bench: no offscreen GL: %s\n", problem);
+        return 1;
+    }
+    // The show initialises with its picture there to draw in, as in its window.
+    _Bench_Framebuffer(640, 480);
+    glViewport(0, 0, 640, 480);
     ruvo_InitOrthoProjection();
     Rocket_SetClock(_Bench_Clock);
     Demo_SetDeltaTimeSource(_Bench_Delta);

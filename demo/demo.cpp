@@ -156,6 +156,22 @@ static const char* _Demo_CatchEnd(const char* fallback) {
     return loadProblem_[0] ? loadProblem_ : fallback;
 }
 
+// The software renderer compiles a shader the first time it draws with a new
+// set of GL state: some 60 ms for the city's first frame, a hitch on the show's
+// first beat. Every scene and the caption font are drawn once before the music
+// starts, into the frame the first Draw clears.
+static void _Demo_WarmUp(Demo& d) {
+    d.CubeScene();
+    ruvo_InitOrthoProjection();
+    d.DrawTargetingOverlay();
+    d.WireScene();
+    d.MapScene();
+    ruvo_InitOrthoProjection();
+    glDisable(GL_DEPTH_TEST);
+    Font_Print(d.font, 0xFFFFFFFF, 0, 0, 8, "_");
+    glFinish();
+}
+
 void Demo::Init() {
     carOffset = 0;
     blipSize = 0;
@@ -200,6 +216,7 @@ void Demo::Init() {
     if (glutGetWindow()) glutSetCursor(GLUT_CURSOR_NONE);
 
     if (!Rocket_Init(music, 140.0f, 4)) ruvo_DoProgramExit();
+    _Demo_WarmUp(*this);
     Rocket_StartSync();
     currentScene = 1;
 }
