@@ -26,6 +26,7 @@
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -284,6 +285,17 @@ static vec3 cityOrigin_;
 // otherwise (a city or traffic drawn on its own shows every face).
 static vec3 cityEyeAt_;
 static const vec3* cityEye_ = nullptr;
+// The buildings of a city seen from an eye, drawn nearest first once the
+// whole city is laid out: the hidden walls behind then fail the depth test.
+struct Building {
+    vec3 origin;
+    float size, height;
+    IconSymbol icon;
+    bool showIcon;
+};
+enum { kMaxBuildings = 4096 };
+static Building buildings_[kMaxBuildings];
+static int buildingCount_ = 0;
 
 void Demo::CubeScene() {
     Camera_SetMode(cubeCamera, (uint32_t)Rocket_Int(cube_camera_mode));
@@ -327,7 +339,22 @@ void Demo::QuadCubes() {
     recursion_depth = Rocket_Int(cube_recursion);
     glPushMatrix();
     cityOrigin_ = {0, 0, 0};
+    buildingCount_ = 0;
     DrawCubes(0, 0, Rocket_Float(cube_area_w), recursion_depth);
+    if (cityEye_) {
+        const vec3 eye = *cityEye_;
+        const auto distance = [&eye](const Building& b) {
+            const float dx = b.origin.x - eye.x, dz = b.origin.z - eye.z;
+            return dx * dx + dz * dz;
+        };
+        std::sort(buildings_, buildings_ + buildingCount_,
+                  [&](const Building& a, const Building& b) { return distance(a) < distance(b); });
+        for (int i = 0; i < buildingCount_; i++) {
+            const Building& b = buildings_[i];
+            IconCubeAt(b.origin, b.size, b.height, cubecol, cubecol2, iconColor, b.icon, font,
+                       b.showIcon, cityEye_);
+        }
+    }
     IconCube_DrawRoofs();
     glPopMatrix();
 }
@@ -355,8 +382,12 @@ void Demo::DrawCubes(float x, float z, float size, int depth) {
         const float height =
             f * Rocket_Float(cube_height_rand) +
             (Rocket_Float(cube_height_base) + (float)(depth - 1) * Rocket_Float(cube_height_mult));
-        IconCubeAt(cityOrigin_, s, height, cubecol, cubecol2, iconColor, icon, font, showIcon,
-                   cityEye_);
+        if (cityEye_ && buildingCount_ < kMaxBuildings) {
+            buildings_[buildingCount_++] = {cityOrigin_, s, height, icon, showIcon};
+        } else {
+            IconCubeAt(cityOrigin_, s, height, cubecol, cubecol2, iconColor, icon, font, showIcon,
+                       cityEye_);
+        }
     }
     cityOrigin_.x -= x;
     cityOrigin_.z -= z;
