@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 static double showSeconds_ = 0.0;
@@ -29,6 +30,12 @@ static double _Bench_Clock() {
 }
 static float _Bench_Delta() {
     return 1.0f / 60.0f;
+}
+
+static double _Bench_CpuMs() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double)t.tv_sec * 1e3 + (double)t.tv_nsec * 1e-6;
 }
 
 static double _Bench_Percentile(std::vector<double> v, double p) {
@@ -57,7 +64,10 @@ static void _Bench_Run(int width, int height) {
     // Restart the show's clock at row 0 for this pass.
     Rocket_SetRow(0);
     demo.currentScene = 1;
-    std::vector<double> times[3];
+    // Wall time per frame, and the processor time of all the process's threads
+    // (the renderer's own included): on a shared machine the wall time also
+    // holds the waits for a core, the processor time does not.
+    std::vector<double> times[3], cpuTimes[3];
     // The slowest frames and the rows they drew, to say where time goes.
     struct Slow {
         double ms, row;
@@ -66,19 +76,20 @@ static void _Bench_Run(int width, int height) {
     int frames = 0;
     while (!demo.WantQuit()) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = _Bench_CpuMs();
         demo.Update();
         demo.Draw();
         glFinish();
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
+        const double cpuMs = _Bench_CpuMs() - cpuStart;
         const int scene = demo.currentScene;
-        if (scene == 1)
-            times[0].push_back(ms);
-        else if (scene == 0)
-            times[1].push_back(ms);
-        else if (scene == 2)
-            times[2].push_back(ms);
+        const int kind = scene == 1 ? 0 : scene == 0 ? 1 : scene == 2 ? 2 : -1;
+        if (kind >= 0) {
+            times[kind].push_back(ms);
+            cpuTimes[kind].push_back(cpuMs);
+        }
         slowest.push_back({ms, Rocket_GetRow()});
         showSeconds_ += 1.0 / 60.0;
         frames++;
@@ -86,9 +97,12 @@ static void _Bench_Run(int width, int height) {
     const char* names[3] = {"city", "map", "wireframe"};
     printf("%d x %d, %d frames:\n", width, height, frames);
     for (int s = 0; s < 3; s++) {
-        printf("  %-9s %5zu frames  median %6.2f ms  p99 %6.2f ms  worst %6.2f ms\n", names[s],
-               times[s].size(), _Bench_Percentile(times[s], 0.5), _Bench_Percentile(times[s], 0.99),
-               times[s].empty() ? 0.0 : *std::max_element(times[s].begin(), times[s].end()));
+        printf("  %-9s %5zu frames  median %6.2f ms  p99 %6.2f ms  worst %6.2f ms"
+               "  (processor: median %6.2f ms  p99 %6.2f ms)\n",
+               names[s], times[s].size(), _Bench_Percentile(times[s], 0.5),
+               _Bench_Percentile(times[s], 0.99),
+               times[s].empty() ? 0.0 : *std::max_element(times[s].begin(), times[s].end()),
+               _Bench_Percentile(cpuTimes[s], 0.5), _Bench_Percentile(cpuTimes[s], 0.99));
     }
     std::sort(slowest.begin(), slowest.end(), [](Slow a, Slow b) { return a.ms > b.ms; });
     printf("  slowest:");
