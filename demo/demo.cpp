@@ -287,12 +287,14 @@ static vec3 cityEyeAt_;
 static const vec3* cityEye_ = nullptr;
 // The buildings of a city seen from an eye, drawn nearest first once the
 // whole city is laid out: the hidden walls behind then fail the depth test.
+namespace {
 struct Building {
     vec3 origin;
     float size, height;
     IconSymbol icon;
     bool showIcon;
 };
+} // namespace
 enum { kMaxBuildings = 4096 };
 static Building buildings_[kMaxBuildings];
 static int buildingCount_ = 0;
