@@ -6,12 +6,30 @@
 //
 // Clock: delta time is the time between the starts of the previous and the
 // current tick (0 outside a tick); elapsed seconds count from GLUT's start as
-// of the current tick. Both are in seconds.
+// of the current tick. Both are in seconds and in GLUT's whole milliseconds.
+// Platform_GetClockSeconds is the monotonic clock (CLOCK_MONOTONIC) read now,
+// to well under a millisecond; the sync controller's show clock runs on it.
+//
+// Frame log, a debugging aid: when the environment variable RUVO_FRAME_LOG
+// names a file at Platform_Init, the main loop writes one line to it for every
+// frame it shows (splash and hold-A frames are not logged), after the buffer
+// swap:
+//   FRAME UPDATE_S SWAP_S NOTE
+// FRAME counts from 0; UPDATE_S is the clock at the start of the last update
+// tick and SWAP_S the clock right after the swap, both in seconds of
+// Platform_GetClockSeconds with six decimals; NOTE is the text of the note
+// provider (Platform_SetFrameNote), empty without one. The sync controller
+// provides "ROW MUSIC_S STATE": the row the frame was drawn at, the music
+// position read at that update and the transport state (0 playing). The first
+// line is a "#" header. A file that cannot be opened is reported once on
+// standard error and the show runs on without the log. Lines are written as
+// they come, so a killed run keeps every frame it showed.
 #pragma once
 
 #include "ruvo/ruvo-controller.h"
 #include "ruvo/ruvo-system.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct Platform {
@@ -31,9 +49,15 @@ Platform* Platform_GetSingleton();
 float Platform_GetDeltaTime();
 float Platform_GetElapsedSeconds();
 uint32_t Platform_GetElapsedUpdates();
-// Seconds since GLUT started, read now rather than at the start of the tick;
-// before the window exists it counts from an arbitrary start.
+// Seconds on the monotonic clock, read now rather than at the start of the
+// tick, with sub-millisecond resolution; it counts from an arbitrary start,
+// so only differences count.
 double Platform_GetClockSeconds();
+
+// Writes the note of a frame-log line (at most size bytes with the
+// terminating zero) into text. Null: no note.
+typedef void (*PlatformFrameNote)(char* text, size_t size);
+void Platform_SetFrameNote(PlatformFrameNote note);
 [[noreturn]] void Platform_DoProgramExit();
 
 // The letterbox rule of the reshape callback: the reference size scaled to

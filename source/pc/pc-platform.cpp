@@ -8,7 +8,9 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <GL/freeglut.h>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 static const char* kPath = "source/pc/pc-platform";
 static const int kTickMs = 16;
@@ -38,6 +40,12 @@ static float splashProgress;
 static ALCdevice* device;
 static ALCcontext* context;
 static WiiController glutController;
+// The frame log (RUVO_FRAME_LOG): open while the variable names a writable
+// file; the note provider adds its text to each line.
+static FILE* frameLog_;
+static PlatformFrameNote frameNote_;
+static uint32_t frameLogCount_;
+static double frameLogUpdate_; // clock reading at the start of the last main-loop tick
 
 WiiController* Platform_GetController() {
     return &glutController;
@@ -64,7 +72,34 @@ uint32_t Platform_GetElapsedUpdates() {
 }
 
 double Platform_GetClockSeconds() {
-    return glutGet(GLUT_ELAPSED_TIME) / 1000.0;
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+void Platform_SetFrameNote(PlatformFrameNote note) {
+    frameNote_ = note;
+}
+
+static void _Platform_OpenFrameLog() {
+    const char* path = getenv("RUVO_FRAME_LOG");
+    if (!path || !*path || frameLog_) return;
+    frameLog_ = fopen(path, "w");
+    if (!frameLog_) {
+        fprintf(stderr, "RUVO_FRAME_LOG: cannot write \"%s\"\n", path);
+        return;
+    }
+    // One line a frame, kept even when the process is killed.
+    setvbuf(frameLog_, nullptr, _IOLBF, 0);
+    fputs("# frame update_s swap_s note\n", frameLog_);
+}
+
+static void _Platform_LogFrame() {
+    if (!frameLog_) return;
+    char note[96] = "";
+    if (frameNote_) frameNote_(note, sizeof note);
+    fprintf(frameLog_, "%u %.6f %.6f %s\n", frameLogCount_++, frameLogUpdate_,
+            Platform_GetClockSeconds(), note);
 }
 
 PlatformViewport Platform_Letterbox(int width, int height, int referenceWidth,
@@ -144,6 +179,7 @@ static void RenderLoop() {
     if (drawCall) drawCall();
     glFlush();
     glutSwapBuffers();
+    _Platform_LogFrame();
 }
 
 static void RenderAHold() {
@@ -159,6 +195,7 @@ static void RenderSplash() {
 
 static void UpdateLoop(int value) {
     glutElapsedMS = glutGet(GLUT_ELAPSED_TIME);
+    if (frameLog_) frameLogUpdate_ = Platform_GetClockSeconds();
     if (updateCall) updateCall();
     glutTimerFunc(kTickMs, UpdateLoop, value);
     _Platform_EndTick();
@@ -217,6 +254,7 @@ void Platform_Init(const char* platformName, uint32_t screenMode, ApplicationCal
     Platform_SetScreenMode(screenMode);
 
     _Platform_OpenAudio();
+    _Platform_OpenFrameLog();
 
     Log_Info("GlutInit\n");
     int argc = 0;

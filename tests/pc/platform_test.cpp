@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 TEST(Platform, LetterboxKeepsTheReferenceAspect) {
@@ -63,6 +65,19 @@ TEST(Platform, ClockOutsideATickIsZero) {
     EXPECT_EQ(ruvo_GetDeltaTime(), 0.0f);
     EXPECT_EQ(ruvo_GetElapsedSeconds(), 0.0f);
     EXPECT_EQ(Platform_GetSingleton()->deltaTime, 0.0f);
+}
+
+// The clock the show clock runs on: monotonic, and fine enough to tell frames
+// apart well within a millisecond (GLUT's counts whole milliseconds).
+TEST(Platform, ClockIsMonotonicWithSubMillisecondSteps) {
+    double previous = Platform_GetClockSeconds(), smallest = 1.0;
+    for (int i = 0; i < 100000 && smallest > 1e-4; i++) {
+        const double now = Platform_GetClockSeconds();
+        ASSERT_GE(now, previous);
+        if (now > previous) smallest = std::min(smallest, now - previous);
+        previous = now;
+    }
+    EXPECT_LT(smallest, 1e-4);
 }
 
 } // namespace
