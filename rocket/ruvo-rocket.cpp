@@ -3,11 +3,21 @@
 #include "ruvo/pc-platform.h"
 #include "ruvo/ruvo-assert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 static const char* kPath = "rocket/ruvo-rocket";
+
+// Steering of the show clock (the header says how they act).
+static const double kSteerSeconds = 0.25;  // an offset is worked off at offset / this a second
+static const double kMostFaster = 0.10;    // share of the clock's advance added at most
+static const double kMostSlower = 0.50;    // share taken away at most: never still
+static const double kJumpBehind = 0.050;   // further behind the music: jump to it
+static const double kUnknownPeriod = 0.05; // mixing period assumed before one is seen
+static const double kMovedBack = 0.5;      // a position this far back was moved
+static const double kWindow = 1.0;         // the estimates keep what 1 to 2 s of updates saw
 
 static RocketSync* instance = nullptr;
 
@@ -16,9 +26,22 @@ static double _Rocket_PlatformClock() {
     return Platform_GetClockSeconds();
 }
 static RocketClock clock_ = _Rocket_PlatformClock;
+static RocketMusicPosition musicPosition_ = Music_GetElapsedSeconds;
 
 void Rocket_SetClock(RocketClock clock) {
     clock_ = clock ? clock : _Rocket_PlatformClock;
+}
+
+void Rocket_SetMusicPosition(RocketMusicPosition position) {
+    musicPosition_ = position ? position : Music_GetElapsedSeconds;
+}
+
+// The frame log's note (pc-platform.h): the row drawn, the music position
+// read, the state.
+static void _Rocket_FrameNote(char* text, size_t size) {
+    if (instance)
+        snprintf(text, size, "%.6f %.6f %d", instance->row, (double)instance->time,
+                 (int)instance->state);
 }
 
 static RocketSync* _Rocket_Create() {
@@ -36,24 +59,100 @@ RocketSync* _Rocket_GetSingleton() {
     return instance ? instance : _Rocket_Create();
 }
 
-// Show time at clock reading `now`. On the clock it runs only while playing;
-// from the music it is the position the last update read.
-static float _Rocket_TimeAt(const RocketSync* sync, double now) {
-    if (!sync->onClock) return sync->time;
-    if (sync->state != RocketPlaying) return sync->anchorTime;
-    return sync->anchorTime + (float)(now - sync->anchorClock);
+static bool _Rocket_FromMusic(const RocketSync* sync) {
+    return sync->music && !sync->onClock;
 }
 
-static void _Rocket_Anchor(RocketSync* sync, double now, float time) {
+// Show time at clock reading `now` on the clock: it runs only while playing.
+static double _Rocket_ClockTime(const RocketSync* sync, double now) {
+    if (sync->state != RocketPlaying) return sync->anchorTime;
+    return sync->anchorTime + (now - sync->anchorClock);
+}
+
+static void _Rocket_Anchor(RocketSync* sync, double now, double time) {
     sync->anchorClock = now;
     sync->anchorTime = time;
 }
 
+// Sets the show clock exactly, at clock reading `now`, to `seconds`; the music
+// was read at `position` then, which starts the estimate of its lead afresh.
+static void _Rocket_SetShowClock(RocketSync* sync, double now, double seconds, float position) {
+    sync->seconds = seconds;
+    sync->secondsAt = now;
+    sync->time = position;
+    sync->musicLead = sync->leadNow = sync->leadBefore = (double)position - now;
+    sync->windowSince = now;
+}
+
+// Takes in the position read at `now`: the music's lead over the clock is at
+// least (position - now), and the mixing period is the smallest advance of the
+// position between two updates. Both are kept over the current and the
+// previous window, so that what a moved or stalled music left behind is
+// forgotten again.
+static void _Rocket_Observe(RocketSync* sync, double now, float position, float previous) {
+    const double lower = (double)position - now;
+    if (now - sync->windowSince >= kWindow || now < sync->windowSince) {
+        sync->leadBefore = sync->leadNow;
+        sync->leadNow = lower;
+        sync->periodBefore = sync->periodNow;
+        sync->periodNow = 0.0;
+        sync->windowSince = now;
+    } else {
+        sync->leadNow = std::max(sync->leadNow, lower);
+    }
+    if (position > previous) {
+        const double advance = (double)position - previous;
+        if (sync->periodNow == 0.0 || advance < sync->periodNow) sync->periodNow = advance;
+    }
+    sync->musicPeriod = sync->periodBefore == 0.0 ? sync->periodNow
+                        : sync->periodNow == 0.0  ? sync->periodBefore
+                                                  : std::min(sync->periodBefore, sync->periodNow);
+}
+
+// The show clock from the music's position read at `now` (the header has the
+// rules).
+static void _Rocket_Follow(RocketSync* sync, double now, float position) {
+    const float previous = sync->time;
+    if (sync->state != RocketPlaying || position < previous - kMovedBack) {
+        _Rocket_SetShowClock(sync, now, position, position);
+        return;
+    }
+    sync->time = position;
+    _Rocket_Observe(sync, now, position, previous);
+    const double elapsed = now > sync->secondsAt ? now - sync->secondsAt : 0.0;
+    // The music is at least where it reads; a mixer more than a period late
+    // has stalled, so the estimate holds at two periods beyond the position.
+    const double period = sync->musicPeriod > 0.0 ? sync->musicPeriod : kUnknownPeriod;
+    const double lead =
+        std::min(std::max(sync->leadNow, sync->leadBefore), (double)position + 2.0 * period - now);
+    sync->musicLead = lead;
+    const double music = now + lead;
+    const double coasting = sync->seconds + elapsed;
+    const double behind = music - coasting;
+    if (behind > kJumpBehind) {
+        sync->seconds = music;
+    } else {
+        const double share = std::min(kMostFaster, std::max(-kMostSlower, behind / kSteerSeconds));
+        sync->seconds = coasting + elapsed * share;
+    }
+    sync->secondsAt = now;
+}
+
 // Every state change re-anchors the clock, so time on the clock freezes on a
-// pause and runs on from the same value on resume.
+// pause and runs on from the same value on resume. From the music, a change
+// sets the show clock to the music's position at once.
 static void _Rocket_SetState(RocketSync* sync, RocketState state) {
-    double now = clock_();
-    _Rocket_Anchor(sync, now, _Rocket_TimeAt(sync, now));
+    const double now = clock_();
+    const bool running = sync->state == RocketPlaying && state == RocketPlaying;
+    if (_Rocket_FromMusic(sync)) {
+        if (!running) {
+            const float position = musicPosition_(sync->music);
+            _Rocket_SetShowClock(sync, now, position, position);
+        }
+        _Rocket_Anchor(sync, now, sync->seconds);
+    } else {
+        _Rocket_Anchor(sync, now, _Rocket_ClockTime(sync, now));
+    }
     sync->state = state;
 }
 
@@ -67,7 +166,12 @@ bool Rocket_Init(Music* music, float beatsPerMinute, int rowsPerBeat) {
     sync->rowsPerBeat = rowsPerBeat;
     sync->rowRate = sync->bpm / 60.0 * sync->rowsPerBeat;
     sync->onClock = music == nullptr;
-    _Rocket_Anchor(sync, clock_(), sync->time);
+    sync->musicPeriod = sync->periodNow = sync->periodBefore = 0.0;
+    const double now = clock_();
+    sync->windowSince = now;
+    _Rocket_Anchor(sync, now, sync->seconds);
+    sync->secondsAt = now;
+    Platform_SetFrameNote(_Rocket_FrameNote);
     return true;
 }
 
@@ -88,7 +192,7 @@ void Rocket_Play() {
     bool canPlay = instance && (instance->music || instance->onClock);
     RUVO_ASSERT(canPlay, kPath, "No music loaded");
     if (!canPlay) return;
-    if (instance->music && !instance->onClock) Music_Play(instance->music, false);
+    if (_Rocket_FromMusic(instance)) Music_Play(instance->music, false);
     _Rocket_SetState(instance, RocketPlaying);
 }
 
@@ -99,7 +203,7 @@ void Rocket_StartSync() {
 }
 
 void Rocket_Pause(bool pause) {
-    if (instance->music && !instance->onClock) Music_SetPaused(instance->music, pause);
+    if (_Rocket_FromMusic(instance)) Music_SetPaused(instance->music, pause);
     if (pause)
         _Rocket_SetState(instance, RocketPaused);
     else if (instance->state == RocketStopped)
@@ -117,9 +221,18 @@ void Rocket_SetRow(int row) {
     sync->row = (double)row;
     // Without a tempo no position belongs to the row: the time stays.
     if (sync->rowRate == 0.0) return;
-    float seconds = (float)(row / sync->rowRate);
-    if (sync->music && !sync->onClock) Music_SetElapsedSeconds(sync->music, seconds);
-    _Rocket_Anchor(sync, clock_(), seconds);
+    const double seconds = row / sync->rowRate;
+    const double now = clock_();
+    if (_Rocket_FromMusic(sync)) {
+        Music_SetElapsedSeconds(sync->music, (float)seconds);
+        // Read back, so the next update does not take the position's
+        // rounding to a sample for a move.
+        _Rocket_SetShowClock(sync, now, seconds, musicPosition_(sync->music));
+    } else {
+        sync->seconds = seconds;
+        sync->secondsAt = now;
+    }
+    _Rocket_Anchor(sync, now, seconds);
 }
 
 void Rocket_SetRow_CB(int row) {
@@ -137,6 +250,7 @@ int Rocket_IsPlaying_CB() {
 
 void Rocket_Disconnect() {
     if (!instance) return;
+    Platform_SetFrameNote(nullptr);
     if (instance->device) sync_destroy_device(instance->device);
     free(instance->tracks);
     free(instance);
@@ -145,20 +259,25 @@ void Rocket_Disconnect() {
 
 void Rocket_UpdateRow() {
     RocketSync* sync = instance;
-    double now = clock_();
-    if (!sync->onClock && sync->music) {
-        float seconds = Music_GetElapsedSeconds(sync->music);
+    const double now = clock_();
+    if (_Rocket_FromMusic(sync)) {
+        const float position = musicPosition_(sync->music);
         // A music that ended reads 0 again. The status is asked only when the
         // position did not move on, so a playing show costs one query.
-        if (seconds <= sync->time && Music_GetStatus(sync->music) == AudioStopped) {
-            sync->onClock = true; // from the last position read, at that read's clock
+        if (position <= sync->time && Music_GetStatus(sync->music) == AudioStopped) {
+            // On from the show clock of the last update, at that update's clock.
+            sync->onClock = true;
+            _Rocket_Anchor(sync, sync->secondsAt, sync->seconds);
         } else {
-            sync->time = seconds;
-            _Rocket_Anchor(sync, now, seconds);
+            _Rocket_Follow(sync, now, position);
         }
     }
-    if (sync->onClock) sync->time = _Rocket_TimeAt(sync, now);
-    sync->row = (double)sync->time * sync->rowRate;
+    if (sync->onClock) {
+        sync->seconds = _Rocket_ClockTime(sync, now);
+        sync->secondsAt = now;
+        sync->time = (float)sync->seconds;
+    }
+    sync->row = sync->seconds * sync->rowRate;
 }
 
 double Rocket_GetRow() {
@@ -171,6 +290,10 @@ int Rocket_GetRowInt() {
 
 float Rocket_GetTime() {
     return instance->time;
+}
+
+double Rocket_GetShowTime() {
+    return instance->seconds;
 }
 
 int Rocket_GetState() {

@@ -7,21 +7,52 @@
 //
 // Units: time in seconds, rows per second = beats per minute / 60 * rows per
 // beat (140 BPM at 4 rows per beat: 9.333... rows a second). Rocket_UpdateRow
-// reads the position once and every track read until the next update sees
-// that one fractional row; the row is never rounded.
+// reads the music's position once and every track read until the next update
+// sees that one fractional row; the row is never rounded.
 //
-// The clock: normally the music's own position. The platform clock (GLUT's
-// elapsed time, replaceable through Rocket_SetClock) carries the time instead
-// when the music cannot:
+// The show clock. row = seconds * rows per second, where seconds is the show
+// clock (RocketSync::seconds, Rocket_GetShowTime), not the position read from
+// the music: OpenAL advances a source's position only once per mixing period
+// (1024 samples, 23.2 ms at 44.1 kHz), so frames 16 ms apart would read the
+// same position about one time in three and draw the same moment twice.
+// `time` and Rocket_GetTime keep the position read. While the music plays the
+// show clock advances with the platform clock (Platform_GetClockSeconds,
+// monotonic, sub-millisecond; replaceable through Rocket_SetClock) and is
+// steered towards the music's position:
+// - The music's position at an update is estimated as the clock reading plus
+//   the music's lead over the clock: the largest (position read - clock
+//   reading) of the last 0.5 to 1 s, since the music is at least where it
+//   reads. That follows the steps that came on time, the device's own clock:
+//   a mixer thread that runs late (OpenAL Soft's null output wakes every
+//   11 ms) does not drag it back. A mixer more than a period late has stalled:
+//   the estimate then holds at two mixing periods beyond the position read.
+//   The mixing period is the smallest advance of the position between two
+//   updates over the same 0.5 to 1 s (50 ms before one was seen).
+// - The show clock's advance is the clock's advance, plus (estimate - where the
+//   clock would be) / 0.25 s of it, that share held between -50 % and +10 %:
+//   small offsets are worked off over several frames, and while playing the
+//   clock never runs backwards and never holds still. Ahead of the music it
+//   slows down until the music catches up; behind by more than 50 ms (a
+//   resume, a stall of the audio device that ended) it jumps to the estimate.
+// - Rocket_SetRow sets it exactly and at once (a seek back is the one way it
+//   goes backwards), and so do Rocket_Play, Rocket_Pause and the start: while
+//   not playing it is the position read. A music that reads more than 0.5 s
+//   behind the last read was moved (sought or looped): the clock follows it
+//   at once.
+// Over a show it stays within about a millisecond of the music's position
+// (bench/show_clock_bench measures it).
+//
+// The platform clock carries the time on its own when the music cannot:
 // - Rocket_Init without music (no audio device, or the music failed to load)
 //   runs the whole show on the clock from Rocket_StartSync on, so a silent
 //   show still reaches its end. The "No music pointer given to RocketSync"
 //   line is still reported, but the answer is true.
 // - When the music stops on its own while the show plays (a file shorter than
-//   the show, or a source that cannot play), the time runs on from the last
-//   position read, instead of jumping back to the 0 OpenAL then reports.
+//   the show, or a source that cannot play), the time runs on from the show
+//   clock of the last update, instead of jumping back to the 0 OpenAL then
+//   reports.
 // On the clock, pausing freezes the time, resuming runs it on, and
-// Rocket_SetRow moves it.
+// Rocket_SetRow moves it; `time` is the show clock there.
 //
 // Failure: starting without a controller raises "No RocketSync instance",
 // starting or resuming a controller made without Rocket_Init raises "No music
@@ -54,18 +85,33 @@ struct RocketSync {
     double row;
     double rowRate; // rows per second
     RocketState state;
-    float time;          // seconds of show time at the last update
+    float time;          // music position read by the last update (the clock's time on the clock)
     sync_track** tracks; // RocketMaxTracks slots, null where nothing is registered
     uint16_t trackCount; // always 0 in this build
     bool onClock;        // the platform clock carries the time, not the music
-    double anchorClock;  // clock reading at the anchor
-    float anchorTime;    // show time at the anchor
+    double anchorClock;  // clock reading at the anchor (on the clock)
+    double anchorTime;   // show time at the anchor (on the clock)
+    double seconds;      // the show clock at the last update: row = seconds * rowRate
+    double secondsAt;    // clock reading of that update
+    double musicLead;    // the estimate of the music's position minus the clock reading
+    double musicPeriod;  // the music's mixing period as seen; 0 before one was
+    double leadNow;      // largest (position read - clock reading) in the current window
+    double leadBefore;   // the same in the window before
+    double periodNow;    // smallest advance of the position in the current window; 0: none
+    double periodBefore; // the same in the window before
+    double windowSince;  // clock reading at the start of the current window
 };
 
 // Seconds on a steady clock; only differences count.
 typedef double (*RocketClock)();
 // Replaces the platform clock; null restores it. Tests drive time this way.
 void Rocket_SetClock(RocketClock clock);
+// Reads the music's position in seconds.
+typedef float (*RocketMusicPosition)(const Music* music);
+// Replaces Music_GetElapsedSeconds as the reader of the music's position; null
+// restores it. Tests feed a position that moves in mixing periods this way;
+// the transport still goes to the music.
+void Rocket_SetMusicPosition(RocketMusicPosition position);
 
 RocketSync* _Rocket_GetSingleton();
 
@@ -84,8 +130,9 @@ void Rocket_Disconnect();
 
 void Rocket_UpdateRow();
 double Rocket_GetRow();
-int Rocket_GetRowInt(); // floor
-float Rocket_GetTime();
+int Rocket_GetRowInt();      // floor
+float Rocket_GetTime();      // the music position read by the last update
+double Rocket_GetShowTime(); // the show clock at the last update: row / rows per second
 int Rocket_GetState();
 
 float Rocket_Float(const sync_track* track);

@@ -55,6 +55,7 @@ class RocketTest : public ::testing::Test {
     void TearDown() override {
         Rocket_Disconnect();
         Rocket_SetClock(nullptr);
+        Rocket_SetMusicPosition(nullptr);
         for (Music* music : musics_) {
             Music_DeleteData(music);
             free(music);
@@ -273,7 +274,7 @@ TEST_F(RocketTest, RowKeepsRunningAfterAShortMusicEnds) {
     while (_SteadyClock() - start < 0.8) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         Rocket_UpdateRow();
-        EXPECT_GE(Rocket_GetRow(), previous);
+        EXPECT_GT(Rocket_GetRow(), previous); // through the hand-over too
         previous = Rocket_GetRow();
         ended = ended || Music_GetStatus(music) == AudioStopped;
     }
@@ -283,6 +284,208 @@ TEST_F(RocketTest, RowKeepsRunningAfterAShortMusicEnds) {
     double elapsed = _SteadyClock() - start;
     EXPECT_GT(Rocket_GetRow(), (0.25 + 0.3) * kRowRate);
     EXPECT_LE(Rocket_GetRow(), (elapsed + 0.05) * kRowRate);
+}
+
+// ---- the show clock, against a music whose position moves in mixing periods
+
+// OpenAL Soft's period: 1024 samples at 44.1 kHz.
+const double kPeriod = 1024.0 / 44100.0;
+
+// A music position as OpenAL reports it: it stays at `base` from `since` on
+// until the first step, `phase` later, and then steps one period every period.
+// Between stallFrom and stallTo the mixer holds still and then catches up.
+struct FakeMusic {
+    double since = 0.0, base = 0.0, phase = kPeriod;
+    double stallFrom = 1e300, stallTo = 1e300;
+    float At(double now) const {
+        const double t = now >= stallFrom && now < stallTo ? stallFrom : now;
+        const double steps =
+            t < since + phase ? 0.0 : std::floor((t - since - phase) / kPeriod) + 1;
+        return (float)(base + steps * kPeriod);
+    }
+    // The music's true position: the line through the moments of its steps.
+    double Line(double now) const { return base + (now - since) + (kPeriod - phase); }
+    void Start(double now, double position, double firstStep) {
+        since = now;
+        base = position;
+        phase = firstStep;
+        stallFrom = stallTo = 1e300;
+    }
+};
+FakeMusic fakeMusic;
+float _FakePosition(const Music*) {
+    return fakeMusic.At(fakeNow);
+}
+
+// Frames come at uneven intervals of 12 to 22 ms (a fixed sequence).
+double _FrameInterval() {
+    static uint32_t state = 12345u;
+    state = state * 1664525u + 1013904223u;
+    return 0.012 + 0.010 * (double)(state >> 8) / (double)(1u << 24);
+}
+
+class ShowClockTest : public RocketTest {
+  protected:
+    // Plays `music` from fake time 1000 s; the music's first step comes
+    // `firstStep` after the start.
+    void Start(double firstStep = kPeriod) {
+        Music* music = Load("long.ogg");
+        ASSERT_NE(music, nullptr);
+        Rocket_SetMusicPosition(_FakePosition);
+        ASSERT_TRUE(Rocket_Init(music, 140.0f, 4));
+        fakeMusic.Start(fakeNow, 0.0, firstStep);
+        Rocket_StartSync();
+        Rocket_UpdateRow();
+        last_ = {fakeNow, Rocket_GetShowTime()};
+    }
+    struct Sample {
+        double now, seconds;
+    };
+    // One frame after an uneven interval; checks what holds for every frame
+    // while playing: the row rises, it is the show clock's, the time is the
+    // position read, and the advance is within [50 %, 110 %] of the
+    // interval. Returns the advance minus the interval, in seconds.
+    double Frame() {
+        fakeNow += _FrameInterval();
+        Rocket_UpdateRow();
+        const Sample now = {fakeNow, Rocket_GetShowTime()};
+        const double interval = now.now - last_.now, advance = now.seconds - last_.seconds;
+        EXPECT_GT(advance, 0.0) << "at " << now.now;
+        EXPECT_GE(advance, 0.5 * interval - 1e-9);
+        EXPECT_LE(advance, 1.1 * interval + 1e-9);
+        EXPECT_DOUBLE_EQ(Rocket_GetRow(), now.seconds * kRowRate);
+        EXPECT_EQ(Rocket_GetTime(), _FakePosition(nullptr));
+        last_ = now;
+        return advance - interval;
+    }
+    // Frames for `seconds`; returns the largest |advance - interval|.
+    double Frames(double seconds) {
+        double worst = 0.0;
+        const double end = fakeNow + seconds;
+        while (fakeNow < end) worst = std::max(worst, std::fabs(Frame()));
+        return worst;
+    }
+    double Error() const { return Rocket_GetShowTime() - fakeMusic.Line(fakeNow); }
+    void Restart() { last_ = {fakeNow, Rocket_GetShowTime()}; }
+    Sample last_{};
+};
+
+// Steady playing: every frame moves on by the time since the last one, while
+// the position read repeats itself in about one frame in three.
+TEST_F(ShowClockTest, RowsRiseEveryFrameWithTheMusic) {
+    REQUIRE_AUDIO();
+    Start();
+    int repeats = 0, frames = 0;
+    float previous = Rocket_GetTime();
+    double worstAdvance = 0.0, worstError = 0.0;
+    while (fakeNow < 1010.0) {
+        worstAdvance = std::max(worstAdvance, std::fabs(Frame()));
+        worstError = std::max(worstError, std::fabs(Error()));
+        repeats += Rocket_GetTime() == previous;
+        previous = Rocket_GetTime();
+        frames++;
+    }
+    EXPECT_GT(repeats, frames / 5) << "the position read repeats itself";
+    EXPECT_LT(worstAdvance, 0.001) << "each advance within 1 ms of the time between frames";
+    EXPECT_LT(worstError, 0.002) << "the show clock stays with the music";
+    EXPECT_LT(std::fabs(Error()), 0.001);
+}
+
+// The music's first step comes early in its period, as it does when the
+// source starts between two mixes: the clock starts behind and catches up.
+TEST_F(ShowClockTest, CatchesUpWithAMusicThatStartedEarly) {
+    REQUIRE_AUDIO();
+    Start(0.3 * kPeriod);
+    Frames(1.0);
+    EXPECT_LT(std::fabs(Error()), 0.001);
+    EXPECT_LT(Frames(2.0), 0.001);
+}
+
+// Put 30 ms behind the music, and then 30 ms ahead of it: the clock converges
+// within three and a half seconds (ahead, it first waits up to two seconds for
+// the lead it saw before to be forgotten), never going back or holding still.
+TEST_F(ShowClockTest, ConvergesFromThirtyMillisecondsOff) {
+    REQUIRE_AUDIO();
+    Start();
+    Frames(2.0);
+    for (double shift : {0.030, -0.030}) {
+        SCOPED_TRACE(shift);
+        fakeMusic.base += shift;
+        Frames(0.1);
+        EXPECT_GT(std::fabs(Error()), 0.005) << "a correction spread over frames";
+        Frames(3.4);
+        EXPECT_LT(std::fabs(Error()), 0.001);
+        EXPECT_LT(Frames(2.0), 0.001);
+        EXPECT_LT(std::fabs(Error()), 0.001);
+    }
+}
+
+// Behind by more than 50 ms, the clock jumps to the music; a stalled mixer
+// slows it down, and when the mixer catches up, the clock follows.
+TEST_F(ShowClockTest, JumpsForwardWhenFarBehindAndSlowsForAStall) {
+    REQUIRE_AUDIO();
+    Start();
+    Frames(2.0);
+    fakeMusic.base += 0.200;
+    fakeNow += 0.016;
+    Rocket_UpdateRow();
+    EXPECT_LT(std::fabs(Error()), kPeriod) << "one jump, within a period of the music";
+    Restart();
+    Frames(2.0);
+    EXPECT_LT(std::fabs(Error()), 0.001);
+
+    fakeMusic.stallFrom = fakeNow;
+    fakeMusic.stallTo = fakeNow + 0.3;
+    const double before = Rocket_GetShowTime();
+    while (fakeNow + 0.022 < fakeMusic.stallTo) Frame();
+    const double stalled = fakeNow - fakeMusic.stallFrom;
+    EXPECT_LT(Rocket_GetShowTime() - before, 0.8 * stalled) << "slower while the mixer stalls";
+    // The mixer catches up: the clock, far behind, jumps to the music.
+    fakeNow = fakeMusic.stallTo + 0.005;
+    const double slowed = Rocket_GetShowTime();
+    Rocket_UpdateRow();
+    EXPECT_GT(Rocket_GetShowTime(), slowed + 0.05);
+    EXPECT_LT(std::fabs(Error()), kPeriod);
+    Restart();
+    Frames(2.0);
+    EXPECT_LT(std::fabs(Error()), 0.001);
+}
+
+// Rocket_SetRow, a pause and a resume set the clock exactly and at once.
+TEST_F(ShowClockTest, SetRowPauseAndResumeActAtOnce) {
+    REQUIRE_AUDIO();
+    Start();
+    Frames(1.0);
+    // Rows within the real music's 12 s, which plays on beside the fake.
+    for (int row : {50, 20}) {
+        SCOPED_TRACE(row);
+        fakeMusic.Start(fakeNow, (float)(row / kRowRate), 0.5 * kPeriod);
+        Rocket_SetRow(row);
+        EXPECT_EQ(Rocket_GetRow(), (double)row);
+        Restart();
+        Frame();
+        EXPECT_NEAR(Rocket_GetRow(), row + (fakeNow - fakeMusic.since) * kRowRate, 1e-3 * kRowRate);
+        Frames(1.5);
+        EXPECT_LT(std::fabs(Error()), 0.001);
+    }
+
+    const float pausedAt = fakeMusic.At(fakeNow);
+    fakeMusic.stallFrom = fakeNow;
+    fakeMusic.stallTo = 1e300;
+    Rocket_Pause(true);
+    for (int i = 0; i < 5; i++) {
+        fakeNow += _FrameInterval();
+        Rocket_UpdateRow();
+        EXPECT_EQ(Rocket_GetRow(), (double)pausedAt * kRowRate) << "the position read, exactly";
+        EXPECT_EQ(Rocket_GetTime(), pausedAt);
+    }
+    fakeMusic.Start(fakeNow, pausedAt, kPeriod);
+    Rocket_Pause(false);
+    Restart();
+    EXPECT_LT(std::fabs(Frame()), 0.001);
+    EXPECT_NEAR(Rocket_GetShowTime(), pausedAt + (fakeNow - fakeMusic.since), 1e-3);
+    EXPECT_LT(Frames(2.0), 0.001);
+    EXPECT_LT(std::fabs(Error()), 0.001);
 }
 
 } // namespace
