@@ -226,7 +226,9 @@ void Demo::Update() {
     Rocket_UpdateRow();
     const float spacing = Rocket_Float(car_line_length) / Rocket_Float(car_amount);
     carOffset += Rocket_Float(car_speed) * Demo_GetDeltaTime();
-    if (carOffset > spacing) carOffset -= spacing;
+    // Wrapped, not reduced once: the first delta time spans the whole start-up
+    // and carries the offset over many spacings.
+    if (spacing > 0.0f && carOffset > spacing) carOffset = fmodf(carOffset, spacing);
     MapUpdate();
 }
 

@@ -107,6 +107,19 @@ TEST_F(DirectorTest, CarOffsetWrapsAtTheCarSpacing) {
     DemoTest_SetDeltaTime(0);
 }
 
+TEST_F(DirectorTest, TheFirstUpdateWrapsTheWholeStartUp) {
+    // The first delta time spans the start-up: 5 s at 20.1 units a second
+    // carry the traffic 100.5 units, over five spacings of 19.25.
+    demo.carOffset = 0;
+    DemoTest_SetDeltaTime(5.0f);
+    demo.Update();
+    DemoTest_SetDeltaTime(0);
+    DemoTest_SetRow(300);
+    EXPECT_NEAR(demo.carOffset, 100.5f - 5 * 19.25f, 1e-3);
+    EXPECT_GE(demo.carOffset, 0.0f);
+    EXPECT_LE(demo.carOffset, 19.25f);
+}
+
 // ---- stopping cleanly when the show cannot start
 
 namespace {
