@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The real show with RUVO_FRAME_LOG set writes one line per frame it shows:
+# frame number, update and swap times, and the sync controller's note (row,
+# music position, state). Checked over the first seconds of the show: the
+# lines are well formed and in order, and while the music plays every frame
+# shows a later row than the one before (no frame repeats the previous row).
+set -u
+bin=${1:?usage: frame_log.sh HALCYRA}
+# shellcheck source=scripts/private-display.sh
+. "$(dirname "$0")/../../scripts/private-display.sh"
+private_display
+out=$(mktemp)
+log=$(mktemp)
+trap 'rm -f "$out" "$log"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; kill "$private_display_pid" 2>/dev/null' EXIT
+fail() { echo "FAIL: $*"; echo "--- frame log (first lines):"; head -n 20 "$log"; exit 1; }
+
+RUVO_FRAME_LOG=$log "$bin" >"$out" 2>&1 &
+pid=$!
+# About three seconds of frames once the main loop runs.
+for _ in $(seq 1 600); do
+    [ "$(wc -l <"$log")" -gt 180 ] && break
+    kill -0 "$pid" 2>/dev/null || fail "the program ended early: $(tail -n 5 "$out")"
+    sleep 0.1
+done
+title="Press 2 to write Rocket tracks"
+wid=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n 1)
+[ -n "$wid" ] || fail "no window titled \"$title\""
+xdotool key --window "$wid" Escape 2>/dev/null
+for _ in $(seq 1 250); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.02
+done
+kill -0 "$pid" 2>/dev/null && fail "still running 5 s after Escape"
+wait "$pid"
+status=$?
+pid=""
+[ "$status" -eq 0 ] || fail "exit status $status"
+
+[ "$(head -n 1 "$log")" = "# frame update_s swap_s note" ] || fail "no header line"
+report=$(awk '
+    NR == 1 { next }
+    NF != 6 { print "line " NR " has " NF " fields"; exit }
+    $1 != NR - 2 { print "line " NR " numbers frame " $1; exit }
+    $3 < $2 { print "frame " $1 " swapped before its update"; exit }
+    NR > 2 && $3 <= swap { print "frame " $1 " swapped no later than the one before"; exit }
+    NR > 2 && $6 == 0 && state == 0 && $4 <= row {
+        print "frame " $1 " shows row " $4 " after row " row; exit
+    }
+    { swap = $3; row = $4; state = $6; if ($6 == 0) playing++ }
+    END { if (playing < 150) print "only " playing " frames while playing" }
+' "$log")
+[ -z "$report" ] || fail "$report"
+echo "$(($(wc -l <"$log") - 1)) frames logged, rows rising in every frame while playing"
