@@ -21,13 +21,13 @@
 // steered towards the music's position:
 // - The music's position at an update is estimated as the clock reading plus
 //   the music's lead over the clock: the largest (position read - clock
-//   reading) of the last 0.5 to 1 s, since the music is at least where it
+//   reading) of the last 1 to 2 s, since the music is at least where it
 //   reads. That follows the steps that came on time, the device's own clock:
 //   a mixer thread that runs late (OpenAL Soft's null output wakes every
 //   11 ms) does not drag it back. A mixer more than a period late has stalled:
 //   the estimate then holds at two mixing periods beyond the position read.
 //   The mixing period is the smallest advance of the position between two
-//   updates over the same 0.5 to 1 s (50 ms before one was seen).
+//   updates over the same 1 to 2 s (50 ms before one was seen).
 // - The show clock's advance is the clock's advance, plus (estimate - where the
 //   clock would be) / 0.25 s of it, that share held between -50 % and +10 %:
 //   small offsets are worked off over several frames, and while playing the
@@ -39,8 +39,9 @@
 //   not playing it is the position read. A music that reads more than 0.5 s
 //   behind the last read was moved (sought or looped): the clock follows it
 //   at once.
-// Over a show it stays within about a millisecond of the music's position
-// (bench/show_clock_bench measures it).
+// A second after the start it stays within a few milliseconds of the music's
+// position on the device's clock, typically 1 to 3 ms behind it (the
+// estimate's lag); bench/show_clock_bench measures it.
 //
 // The platform clock carries the time on its own when the music cannot:
 // - Rocket_Init without music (no audio device, or the music failed to load)

@@ -16,8 +16,9 @@ fail() { echo "FAIL: $*"; echo "--- frame log (first lines):"; head -n 20 "$log"
 
 RUVO_FRAME_LOG=$log "$bin" >"$out" 2>&1 &
 pid=$!
-# About three seconds of frames once the main loop runs.
-for _ in $(seq 1 600); do
+# About three seconds of frames once the main loop runs (much longer on a
+# loaded machine or in a sanitizer build).
+for _ in $(seq 1 1800); do
     [ "$(wc -l <"$log")" -gt 180 ] && break
     kill -0 "$pid" 2>/dev/null || fail "the program ended early: $(tail -n 5 "$out")"
     sleep 0.1
@@ -39,15 +40,16 @@ pid=""
 [ "$(head -n 1 "$log")" = "# frame update_s swap_s note" ] || fail "no header line"
 report=$(awk '
     NR == 1 { next }
-    NF != 6 { print "line " NR " has " NF " fields"; exit }
-    $1 != NR - 2 { print "line " NR " numbers frame " $1; exit }
-    $3 < $2 { print "frame " $1 " swapped before its update"; exit }
-    NR > 2 && $3 <= swap { print "frame " $1 " swapped no later than the one before"; exit }
+    function fail(text) { print text; failed = 1; exit }
+    NF != 6 { fail("line " NR " has " NF " fields") }
+    $1 != NR - 2 { fail("line " NR " numbers frame " $1) }
+    $3 < $2 { fail("frame " $1 " swapped before its update") }
+    NR > 2 && $3 <= swap { fail("frame " $1 " swapped no later than the one before") }
     NR > 2 && $6 == 0 && state == 0 && $4 <= row {
-        print "frame " $1 " shows row " $4 " after row " row; exit
+        fail("frame " $1 " shows row " $4 " after row " row)
     }
     { swap = $3; row = $4; state = $6; if ($6 == 0) playing++ }
-    END { if (playing < 150) print "only " playing " frames while playing" }
+    END { if (!failed && playing < 150) print "only " playing " frames while playing" }
 ' "$log")
 [ -z "$report" ] || fail "$report"
 echo "$(($(wc -l <"$log") - 1)) frames logged, rows rising in every frame while playing"
