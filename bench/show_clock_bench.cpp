@@ -10,8 +10,8 @@
 // A second thread polls the source's position every 0.2 ms and records the
 // moments it steps (OpenAL moves the position once per mixing period, 1024
 // samples). The music's position at any moment is taken on the device's
-// clock: the mixer's thread may move the position late, never early (the
-// null output's thread wakes every 11 ms), so the earliest steps within a
+// clock: the mixer's thread may move the position late, never early (on the
+// null output the steps come up to about 15 ms late), so the earliest steps within a
 // second either side draw the line; the difference at the end is also given
 // against the line the steps scatter about (their mean). Prints, for the show
 // clock (Rocket_GetRow) and for the raw position (Rocket_GetTime, the
@@ -78,8 +78,8 @@ void _Poll(ALuint source, std::atomic<bool>* stop, std::vector<Step>* steps) {
 }
 
 // The music's position at `at` on the device's clock: OpenAL Soft moves the
-// position when its mixer thread runs, which may be late (the null output's
-// thread wakes every 11 ms), never early; so the steps that came on time, the
+// position when its mixer thread runs, which may be late (up to about 15 ms on
+// the null output), never early; so the steps that came on time, the
 // earliest ones within a second either side, draw the device's clock, and the
 // position goes on from them at one second a second.
 double _Truth(const std::vector<Step>& steps, double at) {

@@ -23,11 +23,11 @@
 //   the music's lead over the clock: the largest (position read - clock
 //   reading) of the last 1 to 2 s, since the music is at least where it
 //   reads. That follows the steps that came on time, the device's own clock:
-//   a mixer thread that runs late (OpenAL Soft's null output wakes every
-//   11 ms) does not drag it back. A mixer more than a period late has stalled:
-//   the estimate then holds at two mixing periods beyond the position read.
-//   The mixing period is the smallest advance of the position between two
-//   updates over the same 1 to 2 s (50 ms before one was seen).
+//   a mixer thread that runs late (on OpenAL Soft's null output the position
+//   moves up to about 15 ms late) does not drag it back. A mixer more than a period late has
+//   stalled: the estimate then holds at two mixing periods beyond the position read. The mixing
+//   period is the smallest advance of the position between two updates over the same 1 to 2 s (50
+//   ms before one was seen).
 // - The show clock's advance is the clock's advance, plus (estimate - where the
 //   clock would be) / 0.25 s of it, that share held between -50 % and +10 %:
 //   small offsets are worked off over several frames, and while playing the
