@@ -599,7 +599,9 @@ Mat3 _FBXReader_Multiply(const Mat3& a, const Mat3& b) {
 }
 
 Mat3 _FBXReader_Axis(int axis, double degrees) {
-    double c = cos(degrees * M_PI / 180.0), s = sin(degrees * M_PI / 180.0);
+    // Most angles in a file are zero; they need no cosine.
+    double c = degrees == 0 ? 1 : cos(degrees * M_PI / 180.0);
+    double s = degrees == 0 ? 0 : sin(degrees * M_PI / 180.0);
     Mat3 r = {};
     int i = (axis + 1) % 3, j = (axis + 2) % 3;
     r.m[axis][axis] = 1;
@@ -793,6 +795,67 @@ struct Object {
     std::vector<FBXMaterial*> materials;
 };
 
+// The properties a model's transform is made of, found in one pass over its
+// property block: a model lists a few dozen properties and its template
+// (the defaults) well over a hundred, too many to search once per value.
+enum TransformProperty {
+    kLclTranslation,
+    kLclRotation,
+    kLclScaling,
+    kRotationOffset,
+    kRotationPivot,
+    kScalingOffset,
+    kScalingPivot,
+    kPreRotation,
+    kPostRotation,
+    kRotationOrder,
+    kInheritType,
+    kGeometricTranslation,
+    kGeometricRotation,
+    kGeometricScaling,
+    kTransformPropertyCount
+};
+
+const char* const kTransformPropertyNames[kTransformPropertyCount] = {
+    "Lcl Translation",   "Lcl Rotation",    "Lcl Scaling",  "RotationOffset",
+    "RotationPivot",     "ScalingOffset",   "ScalingPivot", "PreRotation",
+    "PostRotation",      "RotationOrder",   "InheritType",  "GeometricTranslation",
+    "GeometricRotation", "GeometricScaling"};
+
+struct TransformProperties {
+    const Element* entry[kTransformPropertyCount]; // null where the block has none
+    size_t first;                                  // where an entry's values start
+};
+
+// Fills `out` from a model's (or template's) Properties70 or Properties60;
+// the first entry of a name counts, as in _FBXReader_Property.
+void _FBXReader_FindTransformProperties(const Element* object, TransformProperties& out) {
+    out = TransformProperties{};
+    const Element* block = _FBXReader_Child(object, "Properties70");
+    out.first = 4;
+    const char* entry = "P";
+    if (!block) {
+        block = _FBXReader_Child(object, "Properties60");
+        out.first = 3;
+        entry = "Property";
+    }
+    if (!block) return;
+    static size_t lengths[kTransformPropertyCount];
+    if (!lengths[0])
+        for (int k = 0; k < kTransformPropertyCount; ++k)
+            lengths[k] = strlen(kTransformPropertyNames[k]);
+    for (const Element& p : block->children) {
+        if (p.name != entry || p.values.empty()) continue;
+        const std::string& name = p.values[0].text;
+        for (int k = 0; k < kTransformPropertyCount; ++k)
+            if (name.size() == lengths[k] && !out.entry[k] &&
+                memcmp(name.data(), kTransformPropertyNames[k], lengths[k]) == 0) {
+                out.entry[k] = &p;
+                break;
+            }
+    }
+}
+
 // A node's transform as read, in double precision, for placing the nodes.
 struct NodeFrame {
     Vec3d translation; // of the whole local matrix
@@ -809,7 +872,7 @@ struct Builder {
     FBXScene* scene;
     FBXError* error;
     uint32_t nextId;
-    const Element* modelTemplate; // the Properties70 defaults of models, or null
+    TransformProperties modelDefaults; // from the file's model template
     std::vector<FBXNode*> nodes;
     std::vector<NodeFrame> frames; // one per node, in the same order
     std::vector<FBXMesh*> meshes;
@@ -1020,40 +1083,49 @@ const Element* _FBXReader_ModelTemplate(const std::vector<Element>& top) {
     return nullptr;
 }
 
-// A model's property, or the model template's when the model leaves it out.
-Vec3d _FBXReader_ModelVec3(const Builder& b, const Element* model, const char* name,
-                           Vec3d fallback) {
-    size_t first = 0;
-    if (_FBXReader_Property(model, name, first))
-        return _FBXReader_PropertyVec3(model, name, fallback);
-    return _FBXReader_PropertyVec3(b.modelTemplate, name, fallback);
-}
-
-double _FBXReader_ModelNumber(const Builder& b, const Element* model, const char* name,
-                              double fallback) {
-    size_t first = 0;
-    if (_FBXReader_Property(model, name, first))
-        return _FBXReader_PropertyNumber(model, name, fallback);
-    return _FBXReader_PropertyNumber(b.modelTemplate, name, fallback);
-}
+// A transform property of a model, or the template's when the model leaves
+// it out, or the fallback.
+struct ModelValues {
+    const TransformProperties& model;
+    const TransformProperties& defaults;
+    const Element* Entry(TransformProperty k, size_t& first) const {
+        first = model.entry[k] ? model.first : defaults.first;
+        return model.entry[k] ? model.entry[k] : defaults.entry[k];
+    }
+    Vec3d Vec3(TransformProperty k, Vec3d fallback) const {
+        size_t first;
+        const Element* e = Entry(k, first);
+        return Vec3d{_FBXReader_Number(e, first, fallback.x),
+                     _FBXReader_Number(e, first + 1, fallback.y),
+                     _FBXReader_Number(e, first + 2, fallback.z)};
+    }
+    double Number(TransformProperty k, double fallback) const {
+        size_t first;
+        const Element* e = Entry(k, first);
+        return _FBXReader_Number(e, first, fallback);
+    }
+};
 
 // The node's local matrix
 // T * Roff * Rp * Rpre * R * Rpost^-1 * Rp^-1 * Soff * Sp * S * Sp^-1
 // as T' R' S: the pivots and offsets only move the translation.
 void _FBXReader_ReadLocal(const Builder& b, const Element* model, NodeFrame& frame) {
     const Vec3d zero = {0, 0, 0}, one = {1, 1, 1};
-    Vec3d t = _FBXReader_ModelVec3(b, model, "Lcl Translation", zero);
-    Vec3d r = _FBXReader_ModelVec3(b, model, "Lcl Rotation", zero);
-    Vec3d s = _FBXReader_ModelVec3(b, model, "Lcl Scaling", one);
-    Vec3d rotationOffset = _FBXReader_ModelVec3(b, model, "RotationOffset", zero);
-    Vec3d rotationPivot = _FBXReader_ModelVec3(b, model, "RotationPivot", zero);
-    Vec3d scalingOffset = _FBXReader_ModelVec3(b, model, "ScalingOffset", zero);
-    Vec3d scalingPivot = _FBXReader_ModelVec3(b, model, "ScalingPivot", zero);
-    Vec3d pre = _FBXReader_ModelVec3(b, model, "PreRotation", zero);
-    Vec3d post = _FBXReader_ModelVec3(b, model, "PostRotation", zero);
-    double order = _FBXReader_ModelNumber(b, model, "RotationOrder", 0);
+    TransformProperties own;
+    _FBXReader_FindTransformProperties(model, own);
+    ModelValues values = {own, b.modelDefaults};
+    Vec3d t = values.Vec3(kLclTranslation, zero);
+    Vec3d r = values.Vec3(kLclRotation, zero);
+    Vec3d s = values.Vec3(kLclScaling, one);
+    Vec3d rotationOffset = values.Vec3(kRotationOffset, zero);
+    Vec3d rotationPivot = values.Vec3(kRotationPivot, zero);
+    Vec3d scalingOffset = values.Vec3(kScalingOffset, zero);
+    Vec3d scalingPivot = values.Vec3(kScalingPivot, zero);
+    Vec3d pre = values.Vec3(kPreRotation, zero);
+    Vec3d post = values.Vec3(kPostRotation, zero);
+    double order = values.Number(kRotationOrder, 0);
     frame.order = order >= 0 && order <= 5 ? (int)order : 0; // 6, spheric XYZ, turns as XYZ
-    double inherit = _FBXReader_ModelNumber(b, model, "InheritType", 0);
+    double inherit = values.Number(kInheritType, 0);
     frame.inherit = inherit >= 0 && inherit <= 2 ? (int)inherit : (int)FBX_INHERIT_RSRS;
     Mat3 rotation = _FBXReader_Multiply(
         _FBXReader_Multiply(_FBXReader_Euler(pre, 0), _FBXReader_Euler(r, frame.order)),
@@ -1068,9 +1140,9 @@ void _FBXReader_ReadLocal(const Builder& b, const Element* model, NodeFrame& fra
     frame.rotation = rotation;
     frame.scale = s;
     frame.euler = r;
-    Vec3d gt = _FBXReader_ModelVec3(b, model, "GeometricTranslation", zero);
-    Vec3d gr = _FBXReader_ModelVec3(b, model, "GeometricRotation", zero);
-    Vec3d gs = _FBXReader_ModelVec3(b, model, "GeometricScaling", one);
+    Vec3d gt = values.Vec3(kGeometricTranslation, zero);
+    Vec3d gr = values.Vec3(kGeometricRotation, zero);
+    Vec3d gs = values.Vec3(kGeometricScaling, one);
     frame.geometry = _FBXReader_TRS(gt, _FBXReader_Euler(gr, 0), gs);
     frame.geometryParts = _FBXReader_Transform(gt, _FBXReader_Euler(gr, 0), gs);
 }
@@ -1212,7 +1284,7 @@ bool _FBXReader_BuildScene(Builder& b, const std::vector<Element>& top,
     rootFrame.geometry = _FBXReader_Identity();
     b.nodes.push_back(root);
     b.frames.push_back(rootFrame);
-    b.modelTemplate = _FBXReader_ModelTemplate(top);
+    _FBXReader_FindTransformProperties(_FBXReader_ModelTemplate(top), b.modelDefaults);
 
     // Objects by key; the first of a duplicated key wins.
     std::vector<Object> objects;
