@@ -42,7 +42,8 @@
 
 Scene* FBX_Load(const char* path);
 
-// The steps of the conversion.
+// The steps of the conversion. _FBX_LoadNode places the node relative to
+// where `parent` is drawn (null: the node becomes the root).
 bool _FBX_LoadNode(Scene* scene, Node* parent, FBXNode* node, int16_t depth);
 Mesh* _FBX_LoadMesh(FBXMesh* mesh);
 Mesh* _FBX_AllocateMesh(FBXMesh* mesh);

@@ -276,9 +276,9 @@ static Transform _FBX_PlaceNode(FBXNode* source, const float* parentWorld, float
     if (!_FBX_Invert(drawn, drawnInverse)) return t; // a flat frame draws nothing anyway
     mesh.bake = _FBX_Compose(drawnInverse, geometry);
     // Float rounding leaves the bake a hair off the identity; only a real
-    // difference is worth moving the vertices for.
-    // The shift is judged against how far the node sits from its parent,
-    // which is what the rounding grows with.
+    // difference is worth moving the vertices for. The shift is judged
+    // against how far the node sits from its parent, which the rounding
+    // grows with.
     double reach = 1 + std::sqrt(t.position.x * t.position.x + t.position.y * t.position.y +
                                  t.position.z * t.position.z);
     double off = 0, shift = 0;

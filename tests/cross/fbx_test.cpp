@@ -583,6 +583,27 @@ TEST(FBX, NodesAreDrawnWhereTheFilePlacesThem) {
     EXPECT_TRUE(asserts.reports.empty());
 }
 
+TEST(FBX, AMeshSharedByTwoNodesIsPlacedOnEachNodesOwnCopy) {
+    // One geometry on two nodes; only the first moves it by its geometry
+    // transform.
+    std::vector<Element> top = {
+        Header(7400), GlobalSettings(kYUp, 100),
+        E("Objects", {},
+          {ModelWith(1, "Moved", "Mesh", {P("GeometricTranslation", "Vector3D", {0, 0, 5})}),
+           ModelWith(2, "Plain", "Mesh", {}), Tetrahedron(10, "Shared")}),
+        E("Connections", {}, {C(1, 0), C(2, 0), C(10, 1), C(10, 2)})};
+    AssertCapture asserts;
+    LogCapture log;
+    Scene* scene = FBX_Load(WriteTemp("shared.fbx", WriteText(top)).c_str());
+    ASSERT_NE(scene, nullptr);
+    Node* moved = Scene_GetNode(scene, "Moved");
+    Node* plain = Scene_GetNode(scene, "Plain");
+    EXPECT_NE(moved->mesh, plain->mesh);
+    ExpectTetrahedronAt(scene, moved, Translate(0, 0, 5));
+    ExpectTetrahedronAt(scene, plain, Identity());
+    EXPECT_TRUE(MeshIsTheFilesOwn(plain->mesh));
+}
+
 TEST(FBX, EveryUnitArrivesInMetres) {
     // A 100-unit cube 200 units along x, in a file whose unit is a
     // centimetre, an inch, a metre.
