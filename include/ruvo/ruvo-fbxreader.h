@@ -14,12 +14,18 @@
 // owns every record and string it points to; FBXReader_Free releases it all.
 // Numbers are single precision; angles are Euler degrees.
 //
+// Transforms: every node carries its local transform as the file gives it
+// (pivots, offsets, pre- and post-rotation and rotation order folded in),
+// its geometry transform, and its place in the scene as a matrix, with the
+// node's inherit type honoured. Property values a model leaves out come from
+// the file's model template (Definitions), then from the FBX defaults.
+//
 // Load options: zeroed options read the file as it is. `target_axes` turns
 // the file's axis system (GlobalSettings up, front and coordinate axes with
 // their signs) into the given one and `target_unit_meters` its unit into the
-// given length; both conversions are put on the root node's transform
-// (`euler_rotation` and `local_transform.scale`), the file's numbers are not
-// touched.
+// given length; both conversions are put on the root node's local transform
+// (a rotation, and a scale that also mirrors when the handedness changes) and
+// so reach every node_to_world; the file's numbers are not touched.
 //
 // Failure: the loaders return null and fill the caller's FBXError with a
 // kind, the byte offset (binary) or line (ASCII) and a description. Every
@@ -127,9 +133,43 @@ struct FBXMaterial {
     uint32_t element_id;
 };
 
+// A rotation as a unit quaternion.
+struct FBXQuat {
+    float x, y, z, w;
+};
+
+// Translation, rotation and scale: the matrix T * R * S (scale first).
 struct FBXTransform {
-    FBXVec3 translation; // translation of the full local matrix, pivots included
-    FBXVec3 scale;
+    FBXVec3 translation;
+    FBXQuat rotation;
+    FBXVec3 scale; // a negative component mirrors
+};
+
+// An affine matrix by its columns: a point p goes to
+// p.x * cols[0] + p.y * cols[1] + p.z * cols[2] + cols[3].
+struct FBXMatrix {
+    FBXVec3 cols[4];
+};
+
+// The order of the Euler angles in Lcl Rotation; the first named axis turns
+// first (XYZ turns about x, then y, then z: the matrix Rz Ry Rx).
+enum FBXRotationOrder : uint32_t {
+    FBX_ROTATION_ORDER_XYZ = 0, // also for the file's spheric XYZ
+    FBX_ROTATION_ORDER_XZY = 1,
+    FBX_ROTATION_ORDER_YZX = 2,
+    FBX_ROTATION_ORDER_YXZ = 3,
+    FBX_ROTATION_ORDER_ZXY = 4,
+    FBX_ROTATION_ORDER_ZYX = 5,
+};
+
+// How a node takes on its parent's scale (the file's InheritType). With Pr
+// and Ps the rotation and the rest (scale, shear) of the parent's frame, r
+// and s the node's own rotation and scale:
+enum FBXInheritType : uint32_t {
+    FBX_INHERIT_RRSS = 0, // Pr r Ps s: the parent's scale along the node's own axes, no shear
+    FBX_INHERIT_RSRS = 1, // Pr Ps r s: the plain product of the matrices
+    FBX_INHERIT_RRS = 2,  // Pr Ps (parent's own scale)^-1 r s: the parent's own scale is
+                          // left out, as a joint with segment scale compensation does
 };
 
 struct FBXNode {
@@ -143,8 +183,23 @@ struct FBXNode {
     FBXCamera* camera;
     FBXBone* bone;
     FBXList<FBXMaterial*> materials; // in the file's connection order
+    // The whole local matrix T Roff Rp Rpre R Rpost^-1 Rp^-1 Soff Sp S Sp^-1
+    // (translation, rotation offset and pivot, pre-rotation, rotation in its
+    // order, post-rotation, scaling offset and pivot, scaling) as a
+    // translation, rotation and scale: pivots and offsets only move the
+    // translation. On the root: the axis and unit conversion.
     FBXTransform local_transform;
-    FBXVec3 euler_rotation; // the file's Lcl Rotation in degrees (root: the axis conversion)
+    // GeometricTranslation, GeometricRotation (XYZ) and GeometricScaling:
+    // moves what the node carries (its mesh), not its children.
+    FBXTransform geometry_transform;
+    // From the node's frame to the scene's (the converted axes and unit),
+    // every ancestor's transform and inherit type included.
+    FBXMatrix node_to_world;
+    // Where the mesh lies: node_to_world times the geometry transform.
+    FBXMatrix geometry_to_world;
+    FBXVec3 euler_rotation; // the file's Lcl Rotation in degrees (root: zero)
+    FBXRotationOrder rotation_order;
+    FBXInheritType inherit_type;
     bool is_root;
 };
 

@@ -15,9 +15,9 @@
 //
 // Units and conventions: positions in scene units, rotations in degrees
 // about x, y and z, matrices 16 floats in GL column-major order. Drawing
-// applies a node as T(position) Rx Ry Rz S(scale) on the current matrix; the
-// position and model-matrix queries compose Rz Ry Rx T(position) on the left
-// and ignore scale, so for rotated nodes they differ from the drawing.
+// applies a node as T(position) Rx Ry Rz S(scale) on the current matrix, and
+// the position and model-matrix queries compose the very same matrices from
+// the root down, so a query tells where drawing puts a node.
 //
 // Failure: material lookups check their inputs through the assertion
 // facility ("source/cross/ruvo-scene"); a texture name that no material has
@@ -113,6 +113,8 @@ void Transform_Rotate(Transform* transform, uint16_t axis, float degrees); // ax
 void Transform_Translate(Transform* transform, vec3 offset);
 void Transform_SetScale3f(Transform* transform, vec3 scale);
 void Transform_SetScalef(Transform* transform, float scale);
+// The 16 floats of T(position) Rx Ry Rz S(scale), the matrix Node_Draw applies.
+void Transform_GetMatrix(const Transform* transform, float* matrix);
 
 // ---- Nodes and materials ----
 Node* Node_Create(uint8_t childCapacity);
@@ -144,8 +146,10 @@ void Scene_SetAllMaterialTextures(Scene* scene, Image* texture);
 void Scene_Draw(Scene* scene); // leaves texturing off and texture 0 bound
 void Scene_DrawNode(Node* node);
 
-// Position and model matrix by the query rule; (0, 0, 0) and the identity
-// with false when the node is not in the tree.
+// Position (the origin of the node's drawing frame) and model matrix (the
+// product of every transform from the root down to the node, as drawing
+// composes them); (0, 0, 0) and the identity with false when the node is not
+// in the tree.
 vec3 Scene_GetNodePosition(Scene* scene, Node* node);
 bool Scene_CalculateNodePosition(Node* node, Node* target, float* matrix, vec3* position);
 bool Scene_GetNodeModelMatrix(Scene* scene, Node* node, float* matrix);

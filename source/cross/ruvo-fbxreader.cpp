@@ -599,7 +599,9 @@ Mat3 _FBXReader_Multiply(const Mat3& a, const Mat3& b) {
 }
 
 Mat3 _FBXReader_Axis(int axis, double degrees) {
-    double c = cos(degrees * M_PI / 180.0), s = sin(degrees * M_PI / 180.0);
+    // Most angles in a file are zero; they need no cosine.
+    double c = degrees == 0 ? 1 : cos(degrees * M_PI / 180.0);
+    double s = degrees == 0 ? 0 : sin(degrees * M_PI / 180.0);
     Mat3 r = {};
     int i = (axis + 1) % 3, j = (axis + 2) % 3;
     r.m[axis][axis] = 1;
@@ -668,20 +670,111 @@ double _FBXReader_Determinant(const Mat3& a) {
            a.m[0][2] * (a.m[1][0] * a.m[2][1] - a.m[1][1] * a.m[2][0]);
 }
 
-// Angles (degrees) such that Rx(a) Ry(b) Rz(c) = m: the engine turns about x,
-// then y, then z on the current matrix.
-FBXVec3 _FBXReader_EngineEuler(const Mat3& m) {
-    double sb = m.m[0][2] > 1 ? 1 : m.m[0][2] < -1 ? -1 : m.m[0][2];
-    double a, b = asin(sb), c;
-    if (fabs(sb) < 0.9999999) {
-        a = atan2(-m.m[1][2], m.m[2][2]);
-        c = atan2(-m.m[0][1], m.m[0][0]);
-    } else {
-        a = atan2(m.m[2][1], m.m[1][1]);
-        c = 0;
+// An affine map in double precision: x -> m x + t.
+struct Affine {
+    Mat3 m;
+    Vec3d t;
+};
+
+Affine _FBXReader_Identity() {
+    Affine a = {};
+    a.m.m[0][0] = a.m.m[1][1] = a.m.m[2][2] = 1;
+    return a;
+}
+
+Affine _FBXReader_Compose(const Affine& a, const Affine& b) {
+    Vec3d t = _FBXReader_Apply(a.m, b.t);
+    return Affine{_FBXReader_Multiply(a.m, b.m), Vec3d{t.x + a.t.x, t.y + a.t.y, t.z + a.t.z}};
+}
+
+Mat3 _FBXReader_Diagonal(Vec3d d) {
+    Mat3 r = {};
+    r.m[0][0] = d.x;
+    r.m[1][1] = d.y;
+    r.m[2][2] = d.z;
+    return r;
+}
+
+// Translation, rotation, scale: T R S.
+Affine _FBXReader_TRS(Vec3d t, const Mat3& r, Vec3d s) {
+    return Affine{_FBXReader_Multiply(r, _FBXReader_Diagonal(s)), t};
+}
+
+// m = q u with q a rotation and u upper triangular: the columns of m made
+// orthonormal in order. A mirror stays in u (its last diagonal entry turns
+// negative); a column of length zero takes a free direction.
+void _FBXReader_SplitRotation(const Mat3& m, Mat3& q, Mat3& u) {
+    Vec3d c[3];
+    for (int j = 0; j < 3; ++j) c[j] = Vec3d{m.m[0][j], m.m[1][j], m.m[2][j]};
+    auto dot = [](Vec3d a, Vec3d b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    auto unit = [&](Vec3d v, Vec3d fallback) {
+        double length = sqrt(dot(v, v));
+        return length > 1e-30 ? Vec3d{v.x / length, v.y / length, v.z / length} : fallback;
+    };
+    Vec3d e0 = unit(c[0], Vec3d{1, 0, 0});
+    Vec3d v1 = c[1];
+    double d = dot(e0, v1);
+    v1 = Vec3d{v1.x - d * e0.x, v1.y - d * e0.y, v1.z - d * e0.z};
+    // A fallback for the second axis that is not along the first.
+    Vec3d other = fabs(e0.x) < 0.9 ? Vec3d{1, 0, 0} : Vec3d{0, 1, 0};
+    d = dot(e0, other);
+    Vec3d e1 = unit(v1, unit(Vec3d{other.x - d * e0.x, other.y - d * e0.y, other.z - d * e0.z},
+                             Vec3d{0, 0, 1}));
+    Vec3d e2 = {e0.y * e1.z - e0.z * e1.y, e0.z * e1.x - e0.x * e1.z, e0.x * e1.y - e0.y * e1.x};
+    Vec3d e[3] = {e0, e1, e2};
+    for (int i = 0; i < 3; ++i) {
+        q.m[0][i] = e[i].x;
+        q.m[1][i] = e[i].y;
+        q.m[2][i] = e[i].z;
     }
-    const double k = 180.0 / M_PI;
-    return FBXVec3{(float)(a * k), (float)(b * k), (float)(c * k)};
+    u = _FBXReader_Multiply(_FBXReader_Transpose(q), m);
+}
+
+FBXQuat _FBXReader_Quaternion(const Mat3& r) {
+    const double(*m)[3] = r.m;
+    double trace = m[0][0] + m[1][1] + m[2][2], x, y, z, w;
+    if (trace > 0) {
+        double s = 2 * sqrt(1 + trace);
+        w = s / 4;
+        x = (m[2][1] - m[1][2]) / s;
+        y = (m[0][2] - m[2][0]) / s;
+        z = (m[1][0] - m[0][1]) / s;
+    } else if (m[0][0] > m[1][1] && m[0][0] > m[2][2]) {
+        double s = 2 * sqrt(1 + m[0][0] - m[1][1] - m[2][2]);
+        w = (m[2][1] - m[1][2]) / s;
+        x = s / 4;
+        y = (m[0][1] + m[1][0]) / s;
+        z = (m[0][2] + m[2][0]) / s;
+    } else if (m[1][1] > m[2][2]) {
+        double s = 2 * sqrt(1 + m[1][1] - m[0][0] - m[2][2]);
+        w = (m[0][2] - m[2][0]) / s;
+        x = (m[0][1] + m[1][0]) / s;
+        y = s / 4;
+        z = (m[1][2] + m[2][1]) / s;
+    } else {
+        double s = 2 * sqrt(1 + m[2][2] - m[0][0] - m[1][1]);
+        w = (m[1][0] - m[0][1]) / s;
+        x = (m[0][2] + m[2][0]) / s;
+        y = (m[1][2] + m[2][1]) / s;
+        z = s / 4;
+    }
+    return FBXQuat{(float)x, (float)y, (float)z, (float)w};
+}
+
+FBXVec3 _FBXReader_Float(Vec3d v) {
+    return FBXVec3{(float)v.x, (float)v.y, (float)v.z};
+}
+
+FBXTransform _FBXReader_Transform(Vec3d t, const Mat3& r, Vec3d s) {
+    return FBXTransform{_FBXReader_Float(t), _FBXReader_Quaternion(r), _FBXReader_Float(s)};
+}
+
+FBXMatrix _FBXReader_Matrix(const Affine& a) {
+    FBXMatrix out;
+    for (int j = 0; j < 3; ++j)
+        out.cols[j] = FBXVec3{(float)a.m.m[0][j], (float)a.m.m[1][j], (float)a.m.m[2][j]};
+    out.cols[3] = _FBXReader_Float(a.t);
+    return out;
 }
 
 // ---- Building the scene ----
@@ -702,11 +795,86 @@ struct Object {
     std::vector<FBXMaterial*> materials;
 };
 
+// The properties a model's transform is made of, found in one pass over its
+// property block: a model lists a few dozen properties and its template
+// (the defaults) well over a hundred, too many to search once per value.
+enum TransformProperty {
+    kLclTranslation,
+    kLclRotation,
+    kLclScaling,
+    kRotationOffset,
+    kRotationPivot,
+    kScalingOffset,
+    kScalingPivot,
+    kPreRotation,
+    kPostRotation,
+    kRotationOrder,
+    kInheritType,
+    kGeometricTranslation,
+    kGeometricRotation,
+    kGeometricScaling,
+    kTransformPropertyCount
+};
+
+const char* const kTransformPropertyNames[kTransformPropertyCount] = {
+    "Lcl Translation",   "Lcl Rotation",    "Lcl Scaling",  "RotationOffset",
+    "RotationPivot",     "ScalingOffset",   "ScalingPivot", "PreRotation",
+    "PostRotation",      "RotationOrder",   "InheritType",  "GeometricTranslation",
+    "GeometricRotation", "GeometricScaling"};
+
+struct TransformProperties {
+    const Element* entry[kTransformPropertyCount]; // null where the block has none
+    size_t first;                                  // where an entry's values start
+};
+
+// Fills `out` from a model's (or template's) Properties70 or Properties60;
+// the first entry of a name counts, as in _FBXReader_Property.
+void _FBXReader_FindTransformProperties(const Element* object, TransformProperties& out) {
+    out = TransformProperties{};
+    const Element* block = _FBXReader_Child(object, "Properties70");
+    out.first = 4;
+    const char* entry = "P";
+    if (!block) {
+        block = _FBXReader_Child(object, "Properties60");
+        out.first = 3;
+        entry = "Property";
+    }
+    if (!block) return;
+    static size_t lengths[kTransformPropertyCount];
+    if (!lengths[0])
+        for (int k = 0; k < kTransformPropertyCount; ++k)
+            lengths[k] = strlen(kTransformPropertyNames[k]);
+    for (const Element& p : block->children) {
+        if (p.name != entry || p.values.empty()) continue;
+        const std::string& name = p.values[0].text;
+        for (int k = 0; k < kTransformPropertyCount; ++k)
+            if (name.size() == lengths[k] && !out.entry[k] &&
+                memcmp(name.data(), kTransformPropertyNames[k], lengths[k]) == 0) {
+                out.entry[k] = &p;
+                break;
+            }
+    }
+}
+
+// A node's transform as read, in double precision, for placing the nodes.
+struct NodeFrame {
+    Vec3d translation; // of the whole local matrix
+    Mat3 rotation;     // pre-rotation, rotation, post-rotation
+    Vec3d scale;
+    Vec3d euler; // Lcl Rotation
+    int order;   // FBXRotationOrder
+    int inherit; // FBXInheritType
+    Affine geometry;
+    FBXTransform geometryParts;
+};
+
 struct Builder {
     FBXScene* scene;
     FBXError* error;
     uint32_t nextId;
+    TransformProperties modelDefaults; // from the file's model template
     std::vector<FBXNode*> nodes;
+    std::vector<NodeFrame> frames; // one per node, in the same order
     std::vector<FBXMesh*> meshes;
     std::vector<FBXLight*> lights;
     std::vector<FBXCamera*> cameras;
@@ -903,29 +1071,80 @@ bool _FBXReader_IsBoneType(const std::string& subtype) {
     return subtype == "LimbNode" || subtype == "Limb" || subtype == "Root";
 }
 
-// Local translation of the full FBX node matrix
-// T * Roff * Rp * Rpre * R * Rpost^-1 * Rp^-1 * Soff * Sp * S * Sp^-1.
-FBXVec3 _FBXReader_LocalTranslation(const Element* model) {
-    Vec3d t = _FBXReader_PropertyVec3(model, "Lcl Translation", Vec3d{0, 0, 0});
-    Vec3d r = _FBXReader_PropertyVec3(model, "Lcl Rotation", Vec3d{0, 0, 0});
-    Vec3d s = _FBXReader_PropertyVec3(model, "Lcl Scaling", Vec3d{1, 1, 1});
-    Vec3d rotationOffset = _FBXReader_PropertyVec3(model, "RotationOffset", Vec3d{0, 0, 0});
-    Vec3d rotationPivot = _FBXReader_PropertyVec3(model, "RotationPivot", Vec3d{0, 0, 0});
-    Vec3d scalingOffset = _FBXReader_PropertyVec3(model, "ScalingOffset", Vec3d{0, 0, 0});
-    Vec3d scalingPivot = _FBXReader_PropertyVec3(model, "ScalingPivot", Vec3d{0, 0, 0});
-    Vec3d pre = _FBXReader_PropertyVec3(model, "PreRotation", Vec3d{0, 0, 0});
-    Vec3d post = _FBXReader_PropertyVec3(model, "PostRotation", Vec3d{0, 0, 0});
-    int order = (int)_FBXReader_PropertyNumber(model, "RotationOrder", 0);
+// The property template of models: Definitions / ObjectType "Model" /
+// PropertyTemplate "FbxNode" / Properties70.
+const Element* _FBXReader_ModelTemplate(const std::vector<Element>& top) {
+    const Element* definitions = _FBXReader_Top(top, "Definitions");
+    if (!definitions) return nullptr;
+    for (const Element& type : definitions->children)
+        if (type.name == "ObjectType" && _FBXReader_Text(&type, 0) == "Model")
+            for (const Element& t : type.children)
+                if (t.name == "PropertyTemplate" && _FBXReader_Text(&t, 0) == "FbxNode") return &t;
+    return nullptr;
+}
+
+// A transform property of a model, or the template's when the model leaves
+// it out, or the fallback.
+struct ModelValues {
+    const TransformProperties& model;
+    const TransformProperties& defaults;
+    const Element* Entry(TransformProperty k, size_t& first) const {
+        first = model.entry[k] ? model.first : defaults.first;
+        return model.entry[k] ? model.entry[k] : defaults.entry[k];
+    }
+    Vec3d Vec3(TransformProperty k, Vec3d fallback) const {
+        size_t first;
+        const Element* e = Entry(k, first);
+        return Vec3d{_FBXReader_Number(e, first, fallback.x),
+                     _FBXReader_Number(e, first + 1, fallback.y),
+                     _FBXReader_Number(e, first + 2, fallback.z)};
+    }
+    double Number(TransformProperty k, double fallback) const {
+        size_t first;
+        const Element* e = Entry(k, first);
+        return _FBXReader_Number(e, first, fallback);
+    }
+};
+
+// The node's local matrix
+// T * Roff * Rp * Rpre * R * Rpost^-1 * Rp^-1 * Soff * Sp * S * Sp^-1
+// as T' R' S: the pivots and offsets only move the translation.
+void _FBXReader_ReadLocal(const Builder& b, const Element* model, NodeFrame& frame) {
+    const Vec3d zero = {0, 0, 0}, one = {1, 1, 1};
+    TransformProperties own;
+    _FBXReader_FindTransformProperties(model, own);
+    ModelValues values = {own, b.modelDefaults};
+    Vec3d t = values.Vec3(kLclTranslation, zero);
+    Vec3d r = values.Vec3(kLclRotation, zero);
+    Vec3d s = values.Vec3(kLclScaling, one);
+    Vec3d rotationOffset = values.Vec3(kRotationOffset, zero);
+    Vec3d rotationPivot = values.Vec3(kRotationPivot, zero);
+    Vec3d scalingOffset = values.Vec3(kScalingOffset, zero);
+    Vec3d scalingPivot = values.Vec3(kScalingPivot, zero);
+    Vec3d pre = values.Vec3(kPreRotation, zero);
+    Vec3d post = values.Vec3(kPostRotation, zero);
+    double order = values.Number(kRotationOrder, 0);
+    frame.order = order >= 0 && order <= 5 ? (int)order : 0; // 6, spheric XYZ, turns as XYZ
+    double inherit = values.Number(kInheritType, 0);
+    frame.inherit = inherit >= 0 && inherit <= 2 ? (int)inherit : (int)FBX_INHERIT_RSRS;
     Mat3 rotation = _FBXReader_Multiply(
-        _FBXReader_Multiply(_FBXReader_Euler(pre, 0), _FBXReader_Euler(r, order)),
+        _FBXReader_Multiply(_FBXReader_Euler(pre, 0), _FBXReader_Euler(r, frame.order)),
         _FBXReader_Transpose(_FBXReader_Euler(post, 0)));
     Vec3d inner = {-rotationPivot.x + scalingOffset.x + scalingPivot.x - s.x * scalingPivot.x,
                    -rotationPivot.y + scalingOffset.y + scalingPivot.y - s.y * scalingPivot.y,
                    -rotationPivot.z + scalingOffset.z + scalingPivot.z - s.z * scalingPivot.z};
     Vec3d turned = _FBXReader_Apply(rotation, inner);
-    return FBXVec3{(float)(t.x + rotationOffset.x + rotationPivot.x + turned.x),
-                   (float)(t.y + rotationOffset.y + rotationPivot.y + turned.y),
-                   (float)(t.z + rotationOffset.z + rotationPivot.z + turned.z)};
+    frame.translation = Vec3d{t.x + rotationOffset.x + rotationPivot.x + turned.x,
+                              t.y + rotationOffset.y + rotationPivot.y + turned.y,
+                              t.z + rotationOffset.z + rotationPivot.z + turned.z};
+    frame.rotation = rotation;
+    frame.scale = s;
+    frame.euler = r;
+    Vec3d gt = values.Vec3(kGeometricTranslation, zero);
+    Vec3d gr = values.Vec3(kGeometricRotation, zero);
+    Vec3d gs = values.Vec3(kGeometricScaling, one);
+    frame.geometry = _FBXReader_TRS(gt, _FBXReader_Euler(gr, 0), gs);
+    frame.geometryParts = _FBXReader_Transform(gt, _FBXReader_Euler(gr, 0), gs);
 }
 
 FBXNode* _FBXReader_BuildNode(Builder& b, const Element* model, const std::string& name) {
@@ -933,13 +1152,72 @@ FBXNode* _FBXReader_BuildNode(Builder& b, const Element* model, const std::strin
     if (!node) return nullptr;
     node->name = b.String(name);
     node->element_id = b.nextId++;
-    node->local_transform.translation = _FBXReader_LocalTranslation(model);
-    Vec3d s = _FBXReader_PropertyVec3(model, "Lcl Scaling", Vec3d{1, 1, 1});
-    node->local_transform.scale = FBXVec3{(float)s.x, (float)s.y, (float)s.z};
-    Vec3d r = _FBXReader_PropertyVec3(model, "Lcl Rotation", Vec3d{0, 0, 0});
-    node->euler_rotation = FBXVec3{(float)r.x, (float)r.y, (float)r.z};
+    NodeFrame frame = {};
+    _FBXReader_ReadLocal(b, model, frame);
+    node->local_transform = _FBXReader_Transform(frame.translation, frame.rotation, frame.scale);
+    node->geometry_transform = frame.geometryParts;
+    node->euler_rotation = _FBXReader_Float(frame.euler);
+    node->rotation_order = (FBXRotationOrder)frame.order;
+    node->inherit_type = (FBXInheritType)frame.inherit;
     b.nodes.push_back(node);
+    b.frames.push_back(frame);
     return node;
+}
+
+// The child's frame in its parent's space (the file's units and axes), by
+// the child's inherit type; `parent` is the parent's frame there and
+// `parentScale` its own Lcl Scaling.
+Affine _FBXReader_Inherit(const Affine& parent, Vec3d parentScale, const NodeFrame& child) {
+    Affine local = _FBXReader_TRS(child.translation, child.rotation, child.scale);
+    if (child.inherit == FBX_INHERIT_RSRS) return _FBXReader_Compose(parent, local);
+    Affine out;
+    out.t = _FBXReader_Apply(parent.m, child.translation);
+    out.t = Vec3d{out.t.x + parent.t.x, out.t.y + parent.t.y, out.t.z + parent.t.z};
+    Mat3 rotationScale = _FBXReader_Multiply(child.rotation, _FBXReader_Diagonal(child.scale));
+    if (child.inherit == FBX_INHERIT_RRS) {
+        // The parent's own scale comes out before the child's rotation; a
+        // zero scale cannot be taken out and stays.
+        auto inverse = [](double v) { return v != 0 ? 1 / v : 1; };
+        Vec3d undo = {inverse(parentScale.x), inverse(parentScale.y), inverse(parentScale.z)};
+        out.m = _FBXReader_Multiply(_FBXReader_Multiply(parent.m, _FBXReader_Diagonal(undo)),
+                                    rotationScale);
+        return out;
+    }
+    // RrSs: the parent's rotation, the child's rotation, then the rest of the
+    // parent's frame (its scale) along the child's axes, then the child's scale.
+    Mat3 rotation, rest;
+    _FBXReader_SplitRotation(parent.m, rotation, rest);
+    out.m = _FBXReader_Multiply(
+        _FBXReader_Multiply(_FBXReader_Multiply(rotation, child.rotation), rest),
+        _FBXReader_Diagonal(child.scale));
+    return out;
+}
+
+// Every node's place in the scene, parents first: the frames are worked out
+// in the file's own space, then the root's conversion goes in front.
+void _FBXReader_PlaceNodes(Builder& b, FBXNode* root, const Affine& conversion) {
+    std::unordered_map<const FBXNode*, size_t> index;
+    for (size_t i = 0; i < b.nodes.size(); ++i) index[b.nodes[i]] = i;
+    struct Visit {
+        FBXNode* node;
+        Affine inFile;
+    };
+    std::vector<Visit> stack = {{root, _FBXReader_Identity()}};
+    while (!stack.empty()) {
+        Visit visit = stack.back();
+        stack.pop_back();
+        FBXNode* node = visit.node;
+        const NodeFrame& frame = b.frames[index[node]];
+        Affine world = node->is_root ? conversion : _FBXReader_Compose(conversion, visit.inFile);
+        node->node_to_world = _FBXReader_Matrix(world);
+        node->geometry_to_world = _FBXReader_Matrix(_FBXReader_Compose(world, frame.geometry));
+        for (size_t i = node->children.count; i-- > 0;) {
+            FBXNode* child = node->children[i];
+            Vec3d ownScale = node->is_root ? Vec3d{1, 1, 1} : frame.scale;
+            stack.push_back(
+                Visit{child, _FBXReader_Inherit(visit.inFile, ownScale, b.frames[index[child]])});
+        }
+    }
 }
 
 FBXAxis _FBXReader_FileAxis(const Element* settings, const char* axisName, const char* signName,
@@ -967,34 +1245,28 @@ void _FBXReader_ReadSettings(const std::vector<Element>& top, FBXSceneInfo& info
 }
 
 // The axis and unit conversion, as the root's rotation and scale.
-void _FBXReader_ConvertRoot(FBXNode* root, const FBXSceneInfo& info,
-                            const FBXLoadOptions& options) {
-    root->local_transform.scale = FBXVec3{1, 1, 1};
+Affine _FBXReader_ConvertRoot(FBXNode* root, const FBXSceneInfo& info,
+                              const FBXLoadOptions& options) {
+    Mat3 rotation = _FBXReader_Identity().m;
+    Vec3d scale = {1, 1, 1};
     if (_FBXReader_AxesValid(options.target_axes)) {
-        Mat3 conversion =
-            _FBXReader_Multiply(_FBXReader_AxesMatrix(options.target_axes),
-                                _FBXReader_Transpose(_FBXReader_AxesMatrix(info.axes)));
-        // A change of handedness is a mirror: keep the rotation and mirror
-        // along the target's front axis through the scale.
-        if (_FBXReader_Determinant(conversion) < 0) {
-            FBXCoordinateAxes mirrored = info.axes;
-            mirrored.front =
-                (FBXAxis)(info.axes.front % 2 ? info.axes.front + 1 : info.axes.front - 1);
-            conversion = _FBXReader_Multiply(_FBXReader_AxesMatrix(options.target_axes),
-                                             _FBXReader_Transpose(_FBXReader_AxesMatrix(mirrored)));
-            int frontIndex = (options.target_axes.front - 1) / 2;
-            (frontIndex == 0   ? root->local_transform.scale.x
-             : frontIndex == 1 ? root->local_transform.scale.y
-                               : root->local_transform.scale.z) = -1;
+        rotation = _FBXReader_Multiply(_FBXReader_AxesMatrix(options.target_axes),
+                                       _FBXReader_Transpose(_FBXReader_AxesMatrix(info.axes)));
+        // A change of handedness is a mirror: mirror x in the file's space
+        // and turn the rest.
+        if (_FBXReader_Determinant(rotation) < 0) {
+            scale.x = -1;
+            for (int i = 0; i < 3; ++i) rotation.m[i][0] = -rotation.m[i][0];
         }
-        root->euler_rotation = _FBXReader_EngineEuler(conversion);
     }
     if (options.target_unit_meters > 0) {
-        float s = (float)(info.unit_meters / options.target_unit_meters);
-        root->local_transform.scale.x *= s;
-        root->local_transform.scale.y *= s;
-        root->local_transform.scale.z *= s;
+        double s = info.unit_meters / options.target_unit_meters;
+        scale = Vec3d{scale.x * s, scale.y * s, scale.z * s};
     }
+    root->local_transform = _FBXReader_Transform(Vec3d{0, 0, 0}, rotation, scale);
+    root->geometry_transform = FBXTransform{{0, 0, 0}, {0, 0, 0, 1}, {1, 1, 1}};
+    root->inherit_type = FBX_INHERIT_RSRS;
+    return _FBXReader_TRS(Vec3d{0, 0, 0}, rotation, scale);
 }
 
 bool _FBXReader_BuildScene(Builder& b, const std::vector<Element>& top,
@@ -1007,8 +1279,12 @@ bool _FBXReader_BuildScene(Builder& b, const std::vector<Element>& top,
     root->name = "";
     root->is_root = true;
     root->element_id = b.nextId++;
+    Affine conversion = _FBXReader_ConvertRoot(root, scene->metadata, options);
+    NodeFrame rootFrame = {};
+    rootFrame.geometry = _FBXReader_Identity();
     b.nodes.push_back(root);
-    _FBXReader_ConvertRoot(root, scene->metadata, options);
+    b.frames.push_back(rootFrame);
+    _FBXReader_FindTransformProperties(_FBXReader_ModelTemplate(top), b.modelDefaults);
 
     // Objects by key; the first of a duplicated key wins.
     std::vector<Object> objects;
@@ -1145,6 +1421,7 @@ bool _FBXReader_BuildScene(Builder& b, const std::vector<Element>& top,
                                        "node hierarchy deeper than %d levels", FBX_MAX_NODE_DEPTH);
     }
 
+    _FBXReader_PlaceNodes(b, root, conversion);
     scene->root_node = root;
     scene->nodes = b.List(b.nodes);
     scene->meshes = b.List(b.meshes);

@@ -341,23 +341,34 @@ static void _Scene_Multiply(const float* a, const float* b, float* out) {
     memcpy(out, r, sizeof r);
 }
 
-// matrix = Rz Ry Rx T(position) matrix for the node.
-static void _Scene_ApplyQueryStep(const Node* node, float* matrix) {
-    const Transform* t = node->transform;
-    float step[16], rotation[16];
-    _Scene_Identity(step);
-    step[12] = t->position.x, step[13] = t->position.y, step[14] = t->position.z;
-    _Scene_Multiply(step, matrix, matrix);
+void Transform_GetMatrix(const Transform* transform, float* matrix) {
+    const Transform* t = transform;
     float a = Deg2Rad(t->rotation.x), b = Deg2Rad(t->rotation.y), g = Deg2Rad(t->rotation.z);
-    _Scene_Identity(rotation);
-    rotation[5] = cosf(a), rotation[6] = sinf(a), rotation[9] = -sinf(a), rotation[10] = cosf(a);
-    _Scene_Multiply(rotation, matrix, matrix);
-    _Scene_Identity(rotation);
-    rotation[0] = cosf(b), rotation[2] = -sinf(b), rotation[8] = sinf(b), rotation[10] = cosf(b);
-    _Scene_Multiply(rotation, matrix, matrix);
-    _Scene_Identity(rotation);
-    rotation[0] = cosf(g), rotation[1] = sinf(g), rotation[4] = -sinf(g), rotation[5] = cosf(g);
-    _Scene_Multiply(rotation, matrix, matrix);
+    float ca = cosf(a), sa = sinf(a), cb = cosf(b), sb = sinf(b), cg = cosf(g), sg = sinf(g);
+    // Columns of Rx Ry Rz, each then scaled by its scale factor.
+    const float rotation[9] = {cb * cg,
+                               ca * sg + sa * sb * cg,
+                               sa * sg - ca * sb * cg,
+                               -cb * sg,
+                               ca * cg - sa * sb * sg,
+                               sa * cg + ca * sb * sg,
+                               sb,
+                               -sa * cb,
+                               ca * cb};
+    const float scale[3] = {t->scale.x, t->scale.y, t->scale.z};
+    for (int c = 0; c < 3; ++c) {
+        for (int r = 0; r < 3; ++r) matrix[4 * c + r] = rotation[3 * c + r] * scale[c];
+        matrix[4 * c + 3] = 0;
+    }
+    matrix[12] = t->position.x, matrix[13] = t->position.y, matrix[14] = t->position.z;
+    matrix[15] = 1;
+}
+
+// matrix = matrix T Rx Ry Rz S for the node, as Node_Draw does on the GL stack.
+static void _Scene_ApplyQueryStep(const Node* node, float* matrix) {
+    float local[16];
+    Transform_GetMatrix(node->transform, local);
+    _Scene_Multiply(matrix, local, matrix);
 }
 
 vec3 Scene_GetNodePosition(Scene* scene, Node* node) {

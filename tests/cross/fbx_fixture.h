@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -241,6 +242,7 @@ struct Axes {
 };
 const Axes kYUp = {1, 1, 2, 1, 0, 1};
 const Axes kZUp = {2, 1, 1, -1, 0, 1};
+const Axes kLeftHanded = {1, 1, 2, 1, 0, -1}; // Y up, Z front, -X right
 
 inline Element Header(uint32_t version) {
     return E("FBXHeaderExtension", {},
@@ -264,6 +266,13 @@ inline Element Model(int64_t id, const std::string& name, const std::string& typ
              {E("Version", {I(232)}), E("Properties70", {},
                                         {P("Lcl Translation", "Lcl Translation", translation),
                                          P("Lcl Rotation", "Lcl Rotation", rotation)})});
+}
+
+// A Model with exactly these Properties70 entries.
+inline Element ModelWith(int64_t id, const std::string& name, const std::string& type,
+                         std::vector<Element> properties) {
+    return E("Model", {L(id), N(name, "Model"), S(type)},
+             {E("Version", {I(232)}), E("Properties70", {}, std::move(properties))});
 }
 
 // Corners of polygons: a negative entry (~i) closes a polygon.
@@ -345,6 +354,67 @@ inline std::vector<Element> TestScene(uint32_t version, const Axes& axes = kYUp,
             E("Connections", {},
               {C(100, 0), C(200, 100), C(300, 100), C(101, 100), C(201, 101), C(102, 101),
                C(202, 102), C(300, 102), C(103, 0), C(400, 103), C(104, 0), C(401, 104)})};
+}
+
+// A model template (Definitions) giving models the InheritType `inherit`.
+inline Element ModelTemplate(int inherit) {
+    return E("Definitions", {},
+             {E("Version", {I(100)}),
+              E("ObjectType", {S("Model")},
+                {E("Count", {I(1)}), E("PropertyTemplate", {S("FbxNode")},
+                                       {E("Properties70", {}, {PI("InheritType", inherit)})})})});
+}
+
+// ---- Expected transforms, composed the plain way ----
+
+struct Mat4 {
+    double m[4][4]; // m[row][column], the last row 0 0 0 1
+};
+
+inline Mat4 Identity() {
+    Mat4 r = {};
+    for (int i = 0; i < 4; ++i) r.m[i][i] = 1;
+    return r;
+}
+
+inline Mat4 operator*(const Mat4& a, const Mat4& b) {
+    Mat4 r = {};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k) r.m[i][j] += a.m[i][k] * b.m[k][j];
+    return r;
+}
+
+inline Mat4 Translate(double x, double y, double z) {
+    Mat4 r = Identity();
+    r.m[0][3] = x, r.m[1][3] = y, r.m[2][3] = z;
+    return r;
+}
+
+inline Mat4 Scale(double x, double y, double z) {
+    Mat4 r = Identity();
+    r.m[0][0] = x, r.m[1][1] = y, r.m[2][2] = z;
+    return r;
+}
+
+// A right-handed turn about 'x', 'y' or 'z'.
+inline Mat4 Turn(char axis, double degrees) {
+    double c = std::cos(degrees * M_PI / 180), s = std::sin(degrees * M_PI / 180);
+    int i = axis - 'x', j = (i + 1) % 3, k = (i + 2) % 3;
+    Mat4 r = Identity();
+    r.m[j][j] = c, r.m[j][k] = -s, r.m[k][j] = s, r.m[k][k] = c;
+    return r;
+}
+
+// Euler angles turned one axis after the other, in the order the letters
+// name ("XYZ": about x first).
+inline Mat4 Euler(const char* order, double x, double y, double z) {
+    Mat4 r = Identity();
+    for (int n = 0; n < 3; ++n) {
+        char axis = (char)(order[n] - 'X' + 'x');
+        r = Turn(axis, axis == 'x' ? x : axis == 'y' ? y : z) * r;
+    }
+    return r;
 }
 
 inline bool WriteFile(const std::string& path, const std::string& bytes) {

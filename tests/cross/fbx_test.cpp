@@ -1,7 +1,10 @@
 // FBX import: the engine scene built from files of our own (faces of every
 // size, attributes present or not, shared and many materials, lights, the
 // log), binary and text giving the same scene, Z-up and Y-up files giving the
-// same picture, and every shared sample file against its manifest.
+// same picture, nodes drawn where the file places them (rotation orders,
+// pre- and post-rotation, pivots, scale under rotation, inherit types,
+// geometry transforms, mirrors, units), and every shared sample file against
+// its manifest and drawn where its meshes lie.
 #include "cross/fbx_fixture.h"
 #include "ruvo/ruvo-fbx.h"
 #include "ruvo/ruvo-image.h"
@@ -55,6 +58,25 @@ std::string Dump(Scene* scene) {
     return out.str();
 }
 
+Mat4 ModelMatrix(Scene* scene, Node* node) {
+    float m[16];
+    EXPECT_TRUE(Scene_GetNodeModelMatrix(scene, node, m));
+    Mat4 r = Identity();
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column) r.m[row][column] = m[4 * column + row];
+    return r;
+}
+
+// The node's model matrix (where drawing puts its frame) against the
+// expected one.
+void ExpectDrawnAt(Scene* scene, Node* node, const Mat4& expected, double tolerance = 1e-5) {
+    Mat4 m = ModelMatrix(scene, node);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column)
+            EXPECT_NEAR(m.m[row][column], expected.m[row][column], tolerance)
+                << node->name << " row " << row << " column " << column;
+}
+
 struct Counts {
     int nodes, meshes, lights;
     long long triangles;
@@ -86,9 +108,13 @@ TEST(FBX, TestSceneBecomesTheEngineScene) {
     ASSERT_EQ(DynamicArray_CountNode(root->children), 3);
     Node* box = Scene_GetNode(scene, "Box");
     ASSERT_EQ(box, Child(root, 0));
+    // The file is in centimetres: the root scales to metres, the box sits
+    // where the file says inside it, turned x, then y, then z.
+    EXPECT_FLOAT_EQ(root->transform->scale.y, 0.01f);
     EXPECT_EQ(box->transform->position.z, 3.0f);
-    EXPECT_EQ(box->transform->rotation.y, 20.0f);
     EXPECT_EQ(box->transform->scale.x, 1.0f);
+    ExpectDrawnAt(scene, box,
+                  Scale(0.01, 0.01, 0.01) * Translate(1, 2, 3) * Euler("XYZ", 10, 20, 30));
 
     // Six quads: 36 slots and 36 indices reserved, 24 slots used, 12
     // triangles; each quad's second triangle reuses its first and third corner.
@@ -310,6 +336,370 @@ TEST(FBXGL, ZUpAndYUpFilesGiveTheSamePicture) {
     EXPECT_LT(different, 200); // edge pixels may round the other way
 }
 
+// ---- Nodes placed as the file says ----
+
+namespace {
+
+struct V3 {
+    double x, y, z;
+};
+
+V3 Apply(const Mat4& m, V3 p, double w = 1) {
+    return V3{m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + w * m.m[0][3],
+              m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + w * m.m[1][3],
+              m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + w * m.m[2][3]};
+}
+
+V3 Cross(V3 a, V3 b) {
+    return V3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+double Dot(V3 a, V3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+V3 Minus(V3 a, V3 b) {
+    return V3{a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+V3 Unit(V3 v) {
+    double length = std::sqrt(Dot(v, v));
+    return length > 0 ? V3{v.x / length, v.y / length, v.z / length} : v;
+}
+
+// A normal through m as drawing turns it: by the inverse transpose, which
+// is the matrix of cofactors divided by the determinant.
+V3 TurnNormal(const Mat4& m, V3 n) {
+    V3 c0 = {m.m[0][0], m.m[1][0], m.m[2][0]}, c1 = {m.m[0][1], m.m[1][1], m.m[2][1]},
+       c2 = {m.m[0][2], m.m[1][2], m.m[2][2]};
+    V3 r0 = Cross(c1, c2), r1 = Cross(c2, c0), r2 = Cross(c0, c1);
+    double det = Dot(c0, r0);
+    V3 out = {r0.x * n.x + r1.x * n.y + r2.x * n.z, r0.y * n.x + r1.y * n.y + r2.y * n.z,
+              r0.z * n.x + r1.z * n.y + r2.z * n.z};
+    return Unit(det < 0 ? V3{-out.x, -out.y, -out.z} : out);
+}
+
+// A tetrahedron with no symmetry (corners at the origin and on the axes at
+// 1, 2 and 3), a normal per corner, every face counter-clockwise seen from
+// outside.
+const V3 kTetraPoints[4] = {{0, 0, 0}, {1, 0, 0}, {0, 2, 0}, {0, 0, 3}};
+const int kTetraCorners[12] = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+
+V3 TetraNormal(int face) {
+    const int* c = kTetraCorners + 3 * face;
+    return Unit(Cross(Minus(kTetraPoints[c[1]], kTetraPoints[c[0]]),
+                      Minus(kTetraPoints[c[2]], kTetraPoints[c[0]])));
+}
+
+Element Tetrahedron(int64_t id, const std::string& name) {
+    std::vector<double> points, normals;
+    for (const V3& p : kTetraPoints) points.insert(points.end(), {p.x, p.y, p.z});
+    for (int k = 0; k < 12; ++k) {
+        V3 n = TetraNormal(k / 3);
+        normals.insert(normals.end(), {n.x, n.y, n.z});
+    }
+    std::vector<int32_t> polygons;
+    for (int k = 0; k < 12; ++k)
+        polygons.push_back(k % 3 == 2 ? ~kTetraCorners[k] : kTetraCorners[k]);
+    return Geometry(id, name, points, polygons,
+                    {Layer("LayerElementNormal", "Normals", "NormalsIndex", "ByPolygonVertex",
+                           "Direct", normals)});
+}
+
+// The node's tetrahedron as drawn (its model matrix applied to the mesh)
+// against the tetrahedron placed by `expected`: every triangle's corners,
+// their normals as drawing turns them, and each triangle facing the way its
+// normals do (front faces stay in front, mirrored or not).
+void ExpectTetrahedronAt(Scene* scene, Node* node, const Mat4& expected) {
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->mesh, nullptr);
+    const Mesh* mesh = node->mesh;
+    ASSERT_EQ(mesh->indexCount, 12);
+    Mat4 drawn = ModelMatrix(scene, node);
+    for (int t = 0; t < 4; ++t) {
+        V3 corners[3], normal = TurnNormal(expected, TetraNormal(t));
+        for (int k = 0; k < 3; ++k) {
+            uint16_t slot = mesh->indices[3 * t + k];
+            const float* p = mesh->positions + 3 * slot;
+            const float* n = mesh->normals + 3 * slot;
+            corners[k] = Apply(drawn, V3{p[0], p[1], p[2]});
+            // The corner is one of the face's corners, wherever the winding put it.
+            double nearest = 1e9;
+            for (int j = 0; j < 3; ++j) {
+                V3 want = Apply(expected, kTetraPoints[kTetraCorners[3 * t + j]]);
+                V3 d = Minus(corners[k], want);
+                nearest = std::min(nearest, std::sqrt(Dot(d, d)));
+            }
+            EXPECT_LT(nearest, 1e-4) << node->name << " triangle " << t << " corner " << k;
+            EXPECT_GT(Dot(TurnNormal(drawn, V3{n[0], n[1], n[2]}), normal), 0.9999)
+                << node->name << " normal of triangle " << t;
+        }
+        V3 facing = Cross(Minus(corners[1], corners[0]), Minus(corners[2], corners[0]));
+        EXPECT_GT(Dot(facing, normal), 0) << node->name << " triangle " << t << " faces away";
+    }
+}
+
+bool MeshIsTheFilesOwn(const Mesh* mesh) {
+    for (int k = 0; k < 12; ++k) {
+        const float* p = mesh->positions + 3 * mesh->indices[k];
+        bool found = false;
+        for (const V3& q : kTetraPoints)
+            found = found || (p[0] == q.x && p[1] == q.y && p[2] == q.z);
+        if (!found) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(FBX, NodesAreDrawnWhereTheFilePlacesThem) {
+    // Parent (a null) > Part (a tetrahedron) > Tip (a tetrahedron one unit
+    // along Part's y). `frame` is where Part's frame lies, `geometry` where
+    // its mesh lies in that frame; Tip follows the frame, never the geometry.
+    // When Part's vertices had to move (`baked`: a geometry transform, or a
+    // frame that is no translation, rotation and scale of its parent's), the
+    // engine draws Part's frame at its position only; its mesh and its
+    // children still land where the file says.
+    struct Case {
+        const char* what;
+        std::vector<Element> parent, part;
+        Mat4 frame, geometry;
+        bool baked, frameDrawnExactly;
+    };
+    auto rotated = [](int code) {
+        return std::vector<Element>{P("Lcl Rotation", "Lcl Rotation", {30, -50, 70}),
+                                    PI("RotationOrder", code)};
+    };
+    const Mat4 one = Identity();
+    const Case cases[] = {
+        {"XYZ", {}, rotated(0), Euler("XYZ", 30, -50, 70), one, false, true},
+        {"XZY", {}, rotated(1), Euler("XZY", 30, -50, 70), one, false, true},
+        {"YZX", {}, rotated(2), Euler("YZX", 30, -50, 70), one, false, true},
+        {"YXZ", {}, rotated(3), Euler("YXZ", 30, -50, 70), one, false, true},
+        {"ZXY", {}, rotated(4), Euler("ZXY", 30, -50, 70), one, false, true},
+        {"ZYX", {}, rotated(5), Euler("ZYX", 30, -50, 70), one, false, true},
+        {"pre- and post-rotation",
+         {},
+         {P("PreRotation", "Vector3D", {90, 0, 0}), P("Lcl Rotation", "Lcl Rotation", {0, 45, 0}),
+          P("PostRotation", "Vector3D", {0, 0, 30}), PI("RotationActive", 1)},
+         Turn('x', 90) * Turn('y', 45) * Turn('z', -30),
+         one,
+         false,
+         true},
+        {"rotation and scaling pivots and offsets",
+         {},
+         {P("Lcl Translation", "Lcl Translation", {1, 0, 0}),
+          P("Lcl Rotation", "Lcl Rotation", {0, 0, 90}), P("Lcl Scaling", "Lcl Scaling", {2, 2, 2}),
+          P("RotationPivot", "Vector3D", {1, 1, 0}), P("RotationOffset", "Vector3D", {0, 0, 4}),
+          P("ScalingPivot", "Vector3D", {0, 1, 0}), P("ScalingOffset", "Vector3D", {0, -1, 0})},
+         Translate(1, 0, 0) * Translate(0, 0, 4) * Translate(1, 1, 0) * Turn('z', 90) *
+             Translate(-1, -1, 0) * Translate(0, -1, 0) * Translate(0, 1, 0) * Scale(2, 2, 2) *
+             Translate(0, -1, 0),
+         one,
+         false,
+         true},
+        {"scaled child under a rotated parent",
+         {P("Lcl Rotation", "Lcl Rotation", {0, 0, 90}), PI("InheritType", 1)},
+         {P("Lcl Translation", "Lcl Translation", {1, 0, 0}),
+          P("Lcl Scaling", "Lcl Scaling", {3, 1, 0.5}), PI("InheritType", 1)},
+         Turn('z', 90) * Translate(1, 0, 0) * Scale(3, 1, 0.5),
+         one,
+         false,
+         true},
+        {"rotated child under an unevenly scaled parent (RSrs: sheared)",
+         {P("Lcl Scaling", "Lcl Scaling", {2, 1, 1})},
+         {P("Lcl Rotation", "Lcl Rotation", {0, 0, 45}), PI("InheritType", 1)},
+         Scale(2, 1, 1) * Turn('z', 45),
+         one,
+         false,
+         true},
+        {"RrSs: the parent's scale along the child's axes",
+         {P("Lcl Scaling", "Lcl Scaling", {2, 1, 1})},
+         {P("Lcl Rotation", "Lcl Rotation", {0, 0, 45}), PI("InheritType", 0)},
+         Turn('z', 45) * Scale(2, 1, 1),
+         one,
+         true,
+         false},
+        {"Rrs: the parent's own scale left out",
+         {P("Lcl Scaling", "Lcl Scaling", {2, 1, 1})},
+         {P("Lcl Translation", "Lcl Translation", {1, 1, 0}),
+          P("Lcl Rotation", "Lcl Rotation", {0, 0, 45}), PI("InheritType", 2)},
+         Scale(2, 1, 1) * Translate(1, 1, 0) * Scale(0.5, 1, 1) * Turn('z', 45),
+         one,
+         true,
+         false},
+        {"geometry transform",
+         {P("Lcl Rotation", "Lcl Rotation", {0, 90, 0})},
+         {P("Lcl Translation", "Lcl Translation", {0, 0, 1}),
+          P("GeometricTranslation", "Vector3D", {0, 0, 2}),
+          P("GeometricRotation", "Vector3D", {0, 90, 0}),
+          P("GeometricScaling", "Vector3D", {1, 2, 1}), PI("InheritType", 1)},
+         Turn('y', 90) * Translate(0, 0, 1),
+         Translate(0, 0, 2) * Turn('y', 90) * Scale(1, 2, 1),
+         true,
+         true},
+        {"mirrored by the geometry transform",
+         {},
+         {P("GeometricScaling", "Vector3D", {1, -1, 1})},
+         one,
+         Scale(1, -1, 1),
+         true,
+         true},
+        {"mirrored by a negative scale",
+         {},
+         {P("Lcl Scaling", "Lcl Scaling", {-1, 1, 1}), PI("InheritType", 1)},
+         Scale(-1, 1, 1),
+         one,
+         false,
+         true},
+    };
+    AssertCapture asserts;
+    LogCapture log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Element> part = c.part, parent = c.parent;
+        std::vector<Element> top = {
+            Header(7400), GlobalSettings(kYUp, 100),
+            E("Objects", {},
+              {ModelWith(1, "Parent", "Null", parent), ModelWith(2, "Part", "Mesh", part),
+               Tetrahedron(12, "PartMesh"),
+               ModelWith(
+                   3, "Tip", "Mesh",
+                   {P("Lcl Translation", "Lcl Translation", {0, 1, 0}), PI("InheritType", 1)}),
+               Tetrahedron(13, "TipMesh")}),
+            E("Connections", {}, {C(1, 0), C(2, 1), C(12, 2), C(3, 2), C(13, 3)})};
+        Scene* scene = FBX_Load(WriteTemp("placed.fbx", WriteText(top)).c_str());
+        ASSERT_NE(scene, nullptr);
+        Node* node = Scene_GetNode(scene, "Part");
+        if (c.frameDrawnExactly) ExpectDrawnAt(scene, node, c.frame);
+        vec3 p = Scene_GetNodePosition(scene, node);
+        EXPECT_NEAR(p.x, c.frame.m[0][3], 1e-5);
+        EXPECT_NEAR(p.y, c.frame.m[1][3], 1e-5);
+        EXPECT_NEAR(p.z, c.frame.m[2][3], 1e-5);
+        ExpectTetrahedronAt(scene, node, c.frame * c.geometry);
+        EXPECT_EQ(!MeshIsTheFilesOwn(node->mesh), c.baked);
+        ExpectTetrahedronAt(scene, Scene_GetNode(scene, "Tip"), c.frame * Translate(0, 1, 0));
+    }
+    EXPECT_TRUE(asserts.reports.empty());
+}
+
+TEST(FBX, AMeshSharedByTwoNodesIsPlacedOnEachNodesOwnCopy) {
+    // One geometry on two nodes; only the first moves it by its geometry
+    // transform.
+    std::vector<Element> top = {
+        Header(7400), GlobalSettings(kYUp, 100),
+        E("Objects", {},
+          {ModelWith(1, "Moved", "Mesh", {P("GeometricTranslation", "Vector3D", {0, 0, 5})}),
+           ModelWith(2, "Plain", "Mesh", {}), Tetrahedron(10, "Shared")}),
+        E("Connections", {}, {C(1, 0), C(2, 0), C(10, 1), C(10, 2)})};
+    AssertCapture asserts;
+    LogCapture log;
+    Scene* scene = FBX_Load(WriteTemp("shared.fbx", WriteText(top)).c_str());
+    ASSERT_NE(scene, nullptr);
+    Node* moved = Scene_GetNode(scene, "Moved");
+    Node* plain = Scene_GetNode(scene, "Plain");
+    EXPECT_NE(moved->mesh, plain->mesh);
+    ExpectTetrahedronAt(scene, moved, Translate(0, 0, 5));
+    ExpectTetrahedronAt(scene, plain, Identity());
+    EXPECT_TRUE(MeshIsTheFilesOwn(plain->mesh));
+}
+
+TEST(FBX, EveryUnitArrivesInMetres) {
+    // A 100-unit cube 200 units along x, in a file whose unit is a
+    // centimetre, an inch, a metre.
+    const struct {
+        const char* what;
+        double unitScale, metres;
+    } cases[] = {{"centimetres", 1, 0.01}, {"inches", 2.54, 0.0254}, {"metres", 100, 1}};
+    AssertCapture asserts;
+    LogCapture log;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Element> top = {
+            Header(7400), GlobalSettings(kYUp, c.unitScale),
+            E("Objects", {}, {Model(1, "Box", "Mesh", {200, 0, 0}), CubeGeometry(2, "Box", 50)}),
+            E("Connections", {}, {C(1, 0), C(2, 1)})};
+        Scene* scene = FBX_Load(WriteTemp("unit.fbx", WriteBinary(top, 7400, true)).c_str());
+        ASSERT_NE(scene, nullptr);
+        Node* box = Scene_GetNode(scene, "Box");
+        vec3 p = Scene_GetNodePosition(scene, box);
+        EXPECT_NEAR(p.x, 200 * c.metres, 1e-5 * c.metres);
+        Mat4 m = ModelMatrix(scene, box);
+        double lo = 1e9, hi = -1e9;
+        for (int32_t k = 0; k < box->mesh->indexCount; ++k) {
+            const float* q = box->mesh->positions + 3 * box->mesh->indices[k];
+            double x = Apply(m, V3{q[0], q[1], q[2]}).x;
+            lo = std::min(lo, x), hi = std::max(hi, x);
+        }
+        EXPECT_NEAR(hi - lo, 100 * c.metres, 1e-5 * c.metres);
+    }
+}
+
+namespace {
+
+// A cube made of six quads in a file of the given handedness, drawn lit
+// with or without back faces culled.
+std::vector<uint8_t> RenderCube(Scene* scene, bool cull) {
+    glViewport(0, 0, 640, 480);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45, 640.0 / 480.0, 0.1, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(2, 1.5, 3, 0.3, 0, 0, 0, 1, 0);
+    glEnable(GL_DEPTH_TEST);
+    if (cull) glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_NORMALIZE);
+    const float direction[4] = {0.3f, 1, 0.5f, 0};
+    glLightfv(GL_LIGHT0, GL_POSITION, direction);
+    glClearColor(0.1f, 0.1f, 0.2f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Scene_Draw(scene);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    return TestGL_ReadPixels(0, 0, 640, 480);
+}
+
+} // namespace
+
+TEST(FBXGL, AMirroringFileKeepsItsFrontFaces) {
+    REQUIRE_GL();
+    // The same numbers read as right-handed and as left-handed (x pointing
+    // left): the second is the mirror image, and culling back faces must
+    // not eat its front.
+    AssertCapture asserts;
+    LogCapture log;
+    auto file = [](const Axes& axes) {
+        return std::vector<Element>{
+            Header(7400), GlobalSettings(axes, 100),
+            E("Objects", {}, {Model(1, "Box", "Mesh", {0.6, 0, 0}), CubeGeometry(2, "Box", 0.5)}),
+            E("Connections", {}, {C(1, 0), C(2, 1)})};
+    };
+    Scene* right = FBX_Load(WriteTemp("right.fbx", WriteBinary(file(kYUp), 7400, true)).c_str());
+    Scene* left =
+        FBX_Load(WriteTemp("left.fbx", WriteBinary(file(kLeftHanded), 7400, true)).c_str());
+    ASSERT_NE(right, nullptr);
+    ASSERT_NE(left, nullptr);
+    EXPECT_NEAR(Scene_GetNodePosition(right, Scene_GetNode(right, "Box")).x, 0.6f, 1e-6f);
+    EXPECT_NEAR(Scene_GetNodePosition(left, Scene_GetNode(left, "Box")).x, -0.6f, 1e-6f);
+    for (Scene* scene : {right, left}) {
+        std::vector<uint8_t> open = RenderCube(scene, false), culled = RenderCube(scene, true);
+        TestGL_WritePNG(TestPath_Binary(scene == left ? "fbx_mirrored.png" : "fbx_unmirrored.png"),
+                        culled, 640, 480);
+        int drawn = 0, different = 0;
+        for (size_t i = 0; i < open.size(); i += 4) {
+            drawn += open[i + 2] != 51;
+            different += std::abs(open[i] - culled[i]) + std::abs(open[i + 1] - culled[i + 1]) > 6;
+        }
+        EXPECT_GT(drawn, 10000);
+        EXPECT_LT(different, 100) << (scene == left ? "mirrored" : "not mirrored");
+    }
+}
+
 // ---- The shared sample files ----
 
 namespace {
@@ -471,4 +861,96 @@ TEST(FBXSamplesGL, SuzanneDrawsSolidAndAsWireframe) {
     int green = 0;
     for (size_t i = 0; i < lines.size(); i += 4) green += lines[i + 1] > 128 && lines[i] < 64;
     EXPECT_GT(green, 5000);
+}
+
+namespace {
+
+void CollectWorldPoints(Scene* scene, Node* node, std::vector<V3>& points) {
+    if (node->mesh) {
+        Mat4 m = ModelMatrix(scene, node);
+        for (int32_t k = 0; k < node->mesh->indexCount; ++k) {
+            const float* p = node->mesh->positions + 3 * node->mesh->indices[k];
+            points.push_back(Apply(m, V3{p[0], p[1], p[2]}));
+        }
+    }
+    for (int64_t i = 0; i < DynamicArray_CountNode(node->children); ++i)
+        CollectWorldPoints(scene, Child(node, i), points);
+}
+
+} // namespace
+
+TEST(FBXSamplesGL, SamplesAreDrawnWhereTheirMeshesLie) {
+    // Each sample is framed by the box around its meshes as the queries
+    // place them (model matrix times vertices); the drawing must fill that
+    // box on screen, no more and no less.
+    REQUIRE_GL();
+    const char* samples[] = {"max_transformed_skin_7500_binary.fbx",
+                             "blender_279_nested_meshes_7400_binary.fbx", "global_settings.fbx"};
+    if (SamplePath("").empty()) GTEST_SKIP() << "the shared fbx-samples folder is absent";
+    AssertCapture asserts;
+    LogCapture log;
+    for (const char* sample : samples) {
+        SCOPED_TRACE(sample);
+        Scene* scene = FBX_Load(SamplePath(sample).c_str());
+        ASSERT_NE(scene, nullptr);
+        std::vector<V3> points;
+        CollectWorldPoints(scene, scene->rootNode, points);
+        ASSERT_FALSE(points.empty());
+        V3 lo = points[0], hi = points[0];
+        for (const V3& p : points) {
+            lo = V3{std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = V3{std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        }
+        V3 centre = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+        double radius = std::sqrt(Dot(Minus(hi, lo), Minus(hi, lo))) / 2;
+
+        glViewport(0, 0, 640, 480);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(45, 640.0 / 480.0, radius * 0.1, radius * 10);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(centre.x + 1.6 * radius, centre.y + 1.2 * radius, centre.z + 2 * radius, centre.x,
+                  centre.y, centre.z, 0, 1, 0);
+        double modelView[16], projection[16];
+        int viewport[4] = {0, 0, 640, 480};
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        double left = 1e9, right = -1e9, bottom = 1e9, top = -1e9;
+        for (const V3& p : points) {
+            double x, y, z;
+            gluProject(p.x, p.y, p.z, modelView, projection, viewport, &x, &y, &z);
+            left = std::min(left, x), right = std::max(right, x);
+            bottom = std::min(bottom, y), top = std::max(top, y);
+        }
+
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_NORMALIZE);
+        const float direction[4] = {0.3f, 1, 0.5f, 0};
+        glLightfv(GL_LIGHT0, GL_POSITION, direction);
+        glClearColor(0.1f, 0.1f, 0.2f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        Scene_Draw(scene);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_DEPTH_TEST);
+        std::vector<uint8_t> picture = TestGL_ReadPixels(0, 0, 640, 480);
+        std::string name = sample;
+        TestGL_WritePNG(TestPath_Binary("fbx_sample_" + name.substr(0, name.find('.')) + ".png"),
+                        picture, 640, 480);
+        int drawnLeft = 640, drawnRight = -1, drawnBottom = 480, drawnTop = -1;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const uint8_t* px = &picture[4 * (640 * y + x)];
+                if (px[0] == 26 && px[1] == 26 && px[2] == 51) continue; // the background
+                drawnLeft = std::min(drawnLeft, x), drawnRight = std::max(drawnRight, x);
+                drawnBottom = std::min(drawnBottom, y), drawnTop = std::max(drawnTop, y);
+            }
+        EXPECT_NEAR(drawnLeft, left, 2);
+        EXPECT_NEAR(drawnRight + 1, right, 2);
+        EXPECT_NEAR(drawnBottom, bottom, 2);
+        EXPECT_NEAR(drawnTop + 1, top, 2);
+    }
 }

@@ -57,6 +57,57 @@ const FBXNode* FindNode(const FBXScene* scene, const char* name) {
     return nullptr;
 }
 
+Mat4 ToMat4(const FBXMatrix& f) {
+    Mat4 r = Identity();
+    for (int j = 0; j < 4; ++j) {
+        r.m[0][j] = f.cols[j].x;
+        r.m[1][j] = f.cols[j].y;
+        r.m[2][j] = f.cols[j].z;
+    }
+    return r;
+}
+
+// T R S of a reader transform.
+Mat4 ToMat4(const FBXTransform& t) {
+    const FBXQuat& q = t.rotation;
+    Mat4 r = Identity();
+    r.m[0][0] = 1 - 2 * (q.y * q.y + q.z * q.z);
+    r.m[0][1] = 2 * (q.x * q.y - q.z * q.w);
+    r.m[0][2] = 2 * (q.x * q.z + q.y * q.w);
+    r.m[1][0] = 2 * (q.x * q.y + q.z * q.w);
+    r.m[1][1] = 1 - 2 * (q.x * q.x + q.z * q.z);
+    r.m[1][2] = 2 * (q.y * q.z - q.x * q.w);
+    r.m[2][0] = 2 * (q.x * q.z - q.y * q.w);
+    r.m[2][1] = 2 * (q.y * q.z + q.x * q.w);
+    r.m[2][2] = 1 - 2 * (q.x * q.x + q.y * q.y);
+    return Translate(t.translation.x, t.translation.y, t.translation.z) * r *
+           Scale(t.scale.x, t.scale.y, t.scale.z);
+}
+
+void ExpectMatrix(const Mat4& actual, const Mat4& expected, double tolerance = 1e-5) {
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_NEAR(actual.m[i][j], expected.m[i][j], tolerance) << "row " << i << " col " << j;
+}
+
+double Determinant(const Mat4& a) {
+    const double(*m)[4] = a.m;
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
+// One model (and its children) hanging from the root, in a file with the
+// given header elements in front.
+std::string OneModelFile(std::vector<Element> models, std::vector<Element> links,
+                         std::vector<Element> front = {}) {
+    std::vector<Element> top = {Header(7400)};
+    for (Element& e : front) top.push_back(std::move(e));
+    top.push_back(E("Objects", {}, std::move(models)));
+    top.push_back(E("Connections", {}, std::move(links)));
+    return WriteText(top);
+}
+
 } // namespace
 
 TEST(FBXReader, ReadsTheTestSceneInEveryEncoding) {
@@ -195,20 +246,23 @@ TEST(FBXReader, AttributeMappings) {
 }
 
 TEST(FBXReader, AxisAndUnitConversionSitsOnTheRoot) {
+    // Where the root takes the file's right, up and front axes: onto x, y
+    // and z of the target (right-handed Y-up), times the unit in metres.
     struct Case {
         const char* what;
         Axes axes;
         double unit;
         bool convert;
-        FBXVec3 rotation;
-        float scale;
+        double scale; // the root's length for one file unit
+        bool mirrored;
     };
     const Case cases[] = {
-        {"Y-up in cm, kept", kYUp, 1, false, {0, 0, 0}, 1},
-        {"Y-up in cm to metres", kYUp, 1, true, {0, 0, 0}, 0.01f},
-        {"Z-up in m", kZUp, 100, true, {-90, 0, 0}, 1},
-        {"Z-up kept", kZUp, 100, false, {0, 0, 0}, 1},
-        {"X-up", {0, 1, 1, 1, 2, 1}, 2.54, true, {90, 90, 0}, 0.0254f},
+        {"Y-up in cm, kept", kYUp, 1, false, 1, false},
+        {"Y-up in cm to metres", kYUp, 1, true, 0.01, false},
+        {"Z-up in m", kZUp, 100, true, 1, false},
+        {"Z-up kept", kZUp, 100, false, 1, false},
+        {"X-up in inches", {0, 1, 1, 1, 2, 1}, 2.54, true, 0.0254, false},
+        {"left-handed in m", kLeftHanded, 100, true, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,15 +271,144 @@ TEST(FBXReader, AxisAndUnitConversionSitsOnTheRoot) {
             Load(WriteBinary(TestScene(7400, c.axes, c.unit), 7400, false), &error, c.convert);
         ASSERT_NE(scene, nullptr) << error.description;
         const FBXNode* root = scene->root_node;
-        EXPECT_NEAR(root->euler_rotation.x, c.rotation.x, 1e-4f);
-        EXPECT_NEAR(root->euler_rotation.y, c.rotation.y, 1e-4f);
-        EXPECT_NEAR(root->euler_rotation.z, c.rotation.z, 1e-4f);
-        EXPECT_NEAR(root->local_transform.scale.x, c.scale, 1e-6f);
-        EXPECT_EQ(root->local_transform.translation.x, 0.0f);
-        // The file's own numbers stay as they are.
-        EXPECT_EQ(root->children[0]->local_transform.translation.z, 3.0f);
+        Mat4 conversion = ToMat4(root->node_to_world);
+        ExpectMatrix(ToMat4(root->local_transform), conversion);
+        // The file's axes as vectors: {axis, sign} for right, up and front.
+        const int axis[3][2] = {{c.axes.coord, c.axes.coordSign},
+                                {c.axes.up, c.axes.upSign},
+                                {c.axes.front, c.axes.frontSign}};
+        for (int k = 0; k < 3; ++k)
+            for (int row = 0; row < 3; ++row) {
+                double expected = c.convert ? (row == k ? c.scale : 0)
+                                            : (row == axis[k][0] ? axis[k][1] * c.scale : 0);
+                EXPECT_NEAR(conversion.m[row][axis[k][0]] * axis[k][1], expected, 1e-6)
+                    << "file axis " << k << " row " << row;
+            }
+        EXPECT_EQ(Determinant(conversion) < 0, c.mirrored && c.convert);
+        EXPECT_EQ(root->euler_rotation.x, 0.0f);
+        // The file's own numbers stay as they are; the children's place
+        // includes the conversion.
+        const FBXNode* box = root->children[0];
+        EXPECT_EQ(box->local_transform.translation.z, 3.0f);
+        Mat4 expected = conversion * Translate(1, 2, 3) * Euler("XYZ", 10, 20, 30);
+        ExpectMatrix(ToMat4(box->node_to_world), expected);
         FBXReader_Free(scene);
     }
+}
+
+TEST(FBXReader, LocalTransformFoldsPivotsOffsetsAndRotations) {
+    Element model = ModelWith(
+        1, "Pivoted", "Null",
+        {P("Lcl Translation", "Lcl Translation", {1, 2, 3}),
+         P("Lcl Rotation", "Lcl Rotation", {20, -30, 90}), PI("RotationOrder", 4),
+         P("Lcl Scaling", "Lcl Scaling", {2, 1, 0.5}), P("RotationOffset", "Vector3D", {0, 0, 5}),
+         P("RotationPivot", "Vector3D", {1, 0, 0}), P("ScalingOffset", "Vector3D", {0, 0.5, 0}),
+         P("ScalingPivot", "Vector3D", {0, 1, -1}), P("PreRotation", "Vector3D", {90, 0, 0}),
+         P("PostRotation", "Vector3D", {0, 30, 10}), PI("RotationActive", 1)});
+    FBXError error;
+    FBXScene* scene = Load(OneModelFile({model}, {C(1, 0)}), &error);
+    ASSERT_NE(scene, nullptr) << error.description;
+    const FBXNode* node = FindNode(scene, "Pivoted");
+    ASSERT_NE(node, nullptr);
+    // T Roff Rp Rpre R Rpost^-1 Rp^-1 Soff Sp S Sp^-1, factor by factor.
+    // The post-rotation enters inverted: XYZ (0, 30, 10) undone is ZYX
+    // (0, -30, -10).
+    Mat4 rotation = Euler("XYZ", 90, 0, 0) * Euler("ZXY", 20, -30, 90) * Euler("ZYX", 0, -30, -10);
+    Mat4 expected = Translate(1, 2, 3) * Translate(0, 0, 5) * Translate(1, 0, 0) * rotation *
+                    Translate(-1, 0, 0) * Translate(0, 0.5, 0) * Translate(0, 1, -1) *
+                    Scale(2, 1, 0.5) * Translate(0, -1, 1);
+    ExpectMatrix(ToMat4(node->local_transform), expected);
+    ExpectMatrix(ToMat4(node->node_to_world), expected);
+    EXPECT_FLOAT_EQ(node->local_transform.scale.x, 2.0f);
+    EXPECT_FLOAT_EQ(node->local_transform.scale.z, 0.5f);
+    EXPECT_EQ(node->rotation_order, FBX_ROTATION_ORDER_ZXY);
+    EXPECT_EQ(node->euler_rotation.z, 90.0f);
+    FBXReader_Free(scene);
+}
+
+TEST(FBXReader, InheritTypesPlaceAChildUnderAnUnevenlyScaledParent) {
+    // Parent scaled (2, 1, 1); child one unit along x, turned 90 degrees
+    // about z. Where the child's x and y axes end up, by inherit type.
+    struct Case {
+        const char* what;
+        int inherit;      // -1: the model leaves it out
+        int fromTemplate; // -1: no model template
+        FBXInheritType type;
+        double x[3], y[3];
+    };
+    const Case cases[] = {
+        {"RSrs: the plain product, sheared", 1, -1, FBX_INHERIT_RSRS, {0, 1, 0}, {-2, 0, 0}},
+        {"RrSs: parent scale along the child's axes",
+         0,
+         -1,
+         FBX_INHERIT_RRSS,
+         {0, 2, 0},
+         {-1, 0, 0}},
+        {"Rrs: the parent's scale left out", 2, -1, FBX_INHERIT_RRS, {0, 1, 0}, {-1, 0, 0}},
+        {"left out, template says RSrs", -1, 1, FBX_INHERIT_RSRS, {0, 1, 0}, {-2, 0, 0}},
+        {"left out, no template: RrSs", -1, -1, FBX_INHERIT_RRSS, {0, 2, 0}, {-1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Element> childProperties = {P("Lcl Translation", "Lcl Translation", {1, 0, 0}),
+                                                P("Lcl Rotation", "Lcl Rotation", {0, 0, 90})};
+        if (c.inherit >= 0) childProperties.push_back(PI("InheritType", c.inherit));
+        std::vector<Element> front;
+        if (c.fromTemplate >= 0) front.push_back(ModelTemplate(c.fromTemplate));
+        std::string file = OneModelFile(
+            {ModelWith(1, "Parent", "Null",
+                       {P("Lcl Scaling", "Lcl Scaling", {2, 1, 1}), PI("InheritType", 1)}),
+             ModelWith(2, "Child", "Null", childProperties)},
+            {C(1, 0), C(2, 1)}, front);
+        FBXError error;
+        FBXScene* scene = Load(file, &error);
+        ASSERT_NE(scene, nullptr) << error.description;
+        const FBXNode* child = FindNode(scene, "Child");
+        EXPECT_EQ(child->inherit_type, c.type);
+        const FBXMatrix& m = child->node_to_world;
+        EXPECT_NEAR(m.cols[0].x, c.x[0], 1e-6);
+        EXPECT_NEAR(m.cols[0].y, c.x[1], 1e-6);
+        EXPECT_NEAR(m.cols[1].x, c.y[0], 1e-6);
+        EXPECT_NEAR(m.cols[1].y, c.y[1], 1e-6);
+        EXPECT_NEAR(m.cols[2].z, 1, 1e-6);
+        EXPECT_NEAR(m.cols[3].x, 2, 1e-6); // the offset is scaled with the parent in every type
+        FBXReader_Free(scene);
+    }
+
+    // Rrs takes out only the parent's own scale, not its parent's.
+    std::string file = OneModelFile(
+        {ModelWith(1, "Grandparent", "Null", {P("Lcl Scaling", "Lcl Scaling", {3, 3, 3})}),
+         ModelWith(2, "Parent", "Null", {P("Lcl Scaling", "Lcl Scaling", {2, 2, 2})}),
+         ModelWith(3, "Joint", "Null",
+                   {P("Lcl Translation", "Lcl Translation", {1, 0, 0}), PI("InheritType", 2)})},
+        {C(1, 0), C(2, 1), C(3, 2)});
+    FBXError error;
+    FBXScene* scene = Load(file, &error);
+    ASSERT_NE(scene, nullptr) << error.description;
+    ExpectMatrix(ToMat4(FindNode(scene, "Joint")->node_to_world),
+                 Translate(6, 0, 0) * Scale(3, 3, 3));
+    FBXReader_Free(scene);
+}
+
+TEST(FBXReader, GeometryTransformMovesTheMeshNotTheChildren) {
+    Element part = ModelWith(1, "Part", "Mesh",
+                             {P("Lcl Translation", "Lcl Translation", {1, 0, 0}),
+                              P("Lcl Rotation", "Lcl Rotation", {0, 0, 90}),
+                              P("GeometricTranslation", "Vector3D", {0, 0, 2}),
+                              P("GeometricRotation", "Vector3D", {0, 90, 0}),
+                              P("GeometricScaling", "Vector3D", {1, 2, 1})});
+    Element tip = ModelWith(2, "Tip", "Null", {P("Lcl Translation", "Lcl Translation", {0, 1, 0})});
+    FBXError error;
+    FBXScene* scene = Load(OneModelFile({part, tip}, {C(1, 0), C(2, 1)}), &error);
+    ASSERT_NE(scene, nullptr) << error.description;
+    const FBXNode* node = FindNode(scene, "Part");
+    Mat4 frame = Translate(1, 0, 0) * Turn('z', 90);
+    Mat4 geometry = Translate(0, 0, 2) * Turn('y', 90) * Scale(1, 2, 1);
+    ExpectMatrix(ToMat4(node->node_to_world), frame);
+    ExpectMatrix(ToMat4(node->geometry_transform), geometry);
+    ExpectMatrix(ToMat4(node->geometry_to_world), frame * geometry);
+    ExpectMatrix(ToMat4(FindNode(scene, "Tip")->node_to_world), frame * Translate(0, 1, 0));
+    FBXReader_Free(scene);
 }
 
 TEST(FBXReader, PivotsAndPreRotationMoveTheTranslation) {

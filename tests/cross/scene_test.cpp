@@ -202,18 +202,20 @@ TEST(Scene, PositionQuery) {
     Node_SetTransform(root, "root", vec3{1, 2, 3}, vec3{90, 0, 0});
     Scene_AddChildNode(scene, nullptr, root);
     vec3 p = Scene_GetNodePosition(scene, root);
-    EXPECT_NEAR(p.x, 1.0f, 1e-5f);
-    EXPECT_NEAR(p.y, -3.0f, 1e-5f);
-    EXPECT_NEAR(p.z, 2.0f, 1e-5f);
+    EXPECT_EQ(p.x, 1.0f);
+    EXPECT_EQ(p.y, 2.0f);
+    EXPECT_EQ(p.z, 3.0f);
 
-    Node_SetTransform(root, "root", vec3{1, 0, 0}, vec3{0, 0, 0});
+    // The child's offset turns with the root and grows with its scale:
+    // (1, 2, 3) + Rx(90) 2 (0, 2, 0) = (1, 2, 7).
+    Transform_SetScalef(root->transform, 2);
     Node* child = Named("child");
     Node_SetTransform(child, "child", vec3{0, 2, 0}, vec3{0, 0, 0});
     Scene_AddChildNode(scene, root, child);
     p = Scene_GetNodePosition(scene, child);
-    EXPECT_EQ(p.x, 1.0f);
-    EXPECT_EQ(p.y, 2.0f);
-    EXPECT_EQ(p.z, 0.0f);
+    EXPECT_NEAR(p.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(p.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(p.z, 7.0f, 1e-5f);
 
     Node* stranger = Named("stranger");
     p = Scene_GetNodePosition(scene, stranger);
@@ -228,6 +230,7 @@ TEST(Scene, ModelMatrixOfAGrandchild) {
     Node* grandchild = Named("grandchild");
     Node_SetTransform(root, "root", vec3{1, 0, 0}, vec3{0, 0, 90});
     Node_SetTransform(child, "child", vec3{0, 2, 0}, vec3{0, 0, 0});
+    Transform_SetScale3f(child->transform, vec3{1, 1, 2});
     Node_SetTransform(grandchild, "grandchild", vec3{0, 0, 3}, vec3{90, 0, 0});
     Scene_AddChildNode(scene, nullptr, root);
     Scene_AddChildNode(scene, root, Named("sibling"));
@@ -235,24 +238,57 @@ TEST(Scene, ModelMatrixOfAGrandchild) {
     Scene_AddChildNode(scene, child, grandchild);
     float m[16];
     ASSERT_TRUE(Scene_GetNodeModelMatrix(scene, grandchild, m));
-    // Rx(90) T(0,0,3) T(0,2,0) Rz(90) T(1,0,0): the origin lands at
-    // Rx(90) (0, 3, 3) = (0, -3, 3) after Rz(90) (1, 0, 0) = (0, 1, 0).
-    EXPECT_NEAR(m[12], 0.0f, 1e-5f);
-    EXPECT_NEAR(m[13], -3.0f, 1e-5f);
-    EXPECT_NEAR(m[14], 3.0f, 1e-5f);
-    // x axis: Rx(90) Rz(90) (1, 0, 0) = Rx(90) (0, 1, 0) = (0, 0, 1).
+    // T(1,0,0) Rz(90) T(0,2,0) S(1,1,2) T(0,0,3) Rx(90): the origin lands at
+    // (1, 0, 0) + Rz(90) (0, 2, 6) = (-1, 0, 6).
+    EXPECT_NEAR(m[12], -1.0f, 1e-5f);
+    EXPECT_NEAR(m[13], 0.0f, 1e-5f);
+    EXPECT_NEAR(m[14], 6.0f, 1e-5f);
+    // x axis: Rz(90) (1, 0, 0) = (0, 1, 0); y axis: Rx(90) (0, 1, 0) is
+    // (0, 0, 1), doubled by the child's scale.
     EXPECT_NEAR(m[0], 0.0f, 1e-5f);
-    EXPECT_NEAR(m[2], 1.0f, 1e-5f);
+    EXPECT_NEAR(m[1], 1.0f, 1e-5f);
+    EXPECT_NEAR(m[6], 2.0f, 1e-5f);
     vec3 p = Scene_GetNodePosition(scene, grandchild);
-    EXPECT_NEAR(p.y, -3.0f, 1e-5f);
+    EXPECT_NEAR(p.z, 6.0f, 1e-5f);
 
     float root_[16];
     ASSERT_TRUE(Scene_GetNodeModelMatrix(scene, root, root_));
-    EXPECT_NEAR(root_[12], 0.0f, 1e-5f); // Rz(90) (1, 0, 0)
-    EXPECT_NEAR(root_[13], 1.0f, 1e-5f);
+    EXPECT_EQ(root_[12], 1.0f);
+    EXPECT_EQ(root_[13], 0.0f);
     EXPECT_FALSE(Scene_GetNodeModelMatrix(scene, Named("stranger"), m));
     EXPECT_EQ(m[0], 1.0f);
     EXPECT_EQ(m[12], 0.0f);
+}
+
+TEST(SceneGL, QueriesGiveTheMatrixDrawingUses) {
+    REQUIRE_GL();
+    // A chain turned about all three axes, scaled unevenly (the child's
+    // turn under its parent's uneven scale shears) and mirrored.
+    const Transform steps[] = {
+        {{1, -2, 0.5f}, {30, -45, 60}, {1, 2, 3}},
+        {{0, 3, -1}, {-10, 80, 5}, {0.5f, 1, 1}},
+        {{2, 0, 0}, {120, 15, -70}, {1, -1, 2}},
+    };
+    Scene* scene = Scene_CreateEmpty();
+    Node* parent = nullptr;
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    for (const Transform& step : steps) {
+        Node* node = Named("step");
+        *node->transform = step;
+        Scene_AddChildNode(scene, parent, node);
+        parent = node;
+        Node_Draw(node); // no mesh: only the transform
+        float drawn[16], queried[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, drawn);
+        ASSERT_TRUE(Scene_GetNodeModelMatrix(scene, node, queried));
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(queried[i], drawn[i], 1e-4f) << i;
+        vec3 p = Scene_GetNodePosition(scene, node);
+        EXPECT_NEAR(p.x, drawn[12], 1e-4f);
+        EXPECT_NEAR(p.y, drawn[13], 1e-4f);
+        EXPECT_NEAR(p.z, drawn[14], 1e-4f);
+    }
+    glLoadIdentity();
 }
 
 TEST(SceneGL, DebugListingNumbersNodesByBranch) {
