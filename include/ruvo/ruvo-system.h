@@ -31,7 +31,7 @@ float ruvo_GetAspectRatio();
 // (y up), through the letterbox in which the platform shows the screen in a
 // window of that size. A size of (0, 0), not known yet, stands for the window
 // of the selected screen mode. Points in the bars map outside 0 to 640 or 0
-// to 480.
+// to 480; a window too small to show anything maps every pixel to (-1, -1).
 vec2 ruvo_WindowToScreen(vec2 pixel, vec2 windowSize);
 float ruvo_GetElapsedSeconds();
 float ruvo_GetDeltaTime();
