@@ -1,10 +1,10 @@
 // Fuzz target: .track files through a track-file device (rocket/device), then
 // evaluation of whatever track it accepted.
 //
-// Properties of an accepted track: keys in strictly ascending row, every type
-// from KEY_STEP to KEY_RAMP, every key found at its own row, and the value at
-// a key's row that key's own value (for a finite span to the next key). A rejected file leaves the
-// track empty.
+// Properties of an accepted track: keys in strictly ascending row, no NaN
+// value, every type from KEY_STEP to KEY_RAMP, every key found at its own
+// row, and the value at a key's row that key's own value (for a finite span to
+// the next key). A rejected file leaves the track empty.
 #include "fuzz_support.h"
 
 #include "rocket/device.h"
@@ -60,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t k = 0; k < track->num_keys; k++) {
         const track_key& key = track->keys[k];
         FUZZ_CHECK(key.type >= KEY_STEP && key.type <= KEY_RAMP);
+        FUZZ_CHECK(!std::isnan(key.value));
         if (k > 0) FUZZ_CHECK(key.row > track->keys[k - 1].row);
         FUZZ_CHECK(sync_find_key(track, key.row) == k);
         // (Interpolation scales the span to the next key by 0 there, which
@@ -67,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         double value = sync_get_val(track, key.row);
         bool finiteSpan = k + 1 == track->num_keys || key.type == KEY_STEP ||
                           std::isfinite(track->keys[k + 1].value - key.value);
-        if (finiteSpan && !std::isnan(key.value)) FUZZ_CHECK(value == (double)key.value);
+        if (finiteSpan) FUZZ_CHECK(value == (double)key.value);
         // Between this key and the next, and far outside the track.
         sync_get_val(track, key.row + 0.5);
         sync_get_val(track, key.row - 0.25);

@@ -4,6 +4,8 @@
 #include "ruvo/ruvo-compat.h"
 #include "ruvo/ruvo-log.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -161,6 +163,12 @@ static sync_file_status _Device_ReadKeys(const sync_io_cb* io, void* handle, int
             track_key* key = &keys[done];
             memcpy(&key->row, buf + k, 4);
             memcpy(&key->value, buf + k + 4, 4);
+            if (std::isnan(key->value)) {
+                free(keys);
+                return _Device_Fail(error, SYNC_FILE_BAD_VALUE, offset + 4,
+                                    "key %d has a NaN value (byte %lld)", done,
+                                    (long long)(offset + 4));
+            }
             int type = (signed char)buf[k + 8];
             if (type < KEY_STEP || type > KEY_RAMP) {
                 free(keys);
@@ -267,23 +275,55 @@ sync_track* sync_get_track(sync_device* d, const char* name) {
     return t;
 }
 
+// Writes one track's file; on failure logs why and returns -1.
+static int _Device_SaveTrack(const char* path, const sync_track* t) {
+    char line[SYNC_PATH_MAX + 128];
+    if (create_leading_dirs(path) != 0) {
+        snprintf(line, sizeof line, "Track file %s: a directory on its path cannot be made\n",
+                 path);
+        Log_Error(line);
+        return -1;
+    }
+    FILE* file = fopen(path, "wb");
+    if (!file) {
+        snprintf(line, sizeof line, "Track file %s: cannot be opened for writing: %s\n", path,
+                 strerror(errno));
+        Log_Error(line);
+        return -1;
+    }
+    // The whole file in one block, so one write result tells whether it all went.
+    size_t size = 4 + (size_t)t->num_keys * SYNC_KEY_BYTES;
+    unsigned char* bytes = (unsigned char*)malloc(size);
+    bool ok = bytes != nullptr;
+    int error = ok ? 0 : ENOMEM;
+    if (ok) {
+        memcpy(bytes, &t->num_keys, 4);
+        for (int32_t k = 0; k < t->num_keys; k++) {
+            const track_key* key = &t->keys[k];
+            unsigned char* out = bytes + 4 + (size_t)k * SYNC_KEY_BYTES;
+            memcpy(out, &key->row, 4);
+            memcpy(out + 4, &key->value, 4);
+            out[8] = (unsigned char)key->type;
+        }
+        ok = fwrite(bytes, 1, size, file) == size;
+        if (!ok) error = errno;
+        free(bytes);
+    }
+    if (fclose(file) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok) return 0;
+    snprintf(line, sizeof line, "Track file %s: not written completely: %s\n", path,
+             strerror(error ? error : EIO));
+    Log_Error(line);
+    return -1;
+}
+
 int sync_save_tracks(const sync_device* d) {
     for (uint64_t i = 0; i < d->num_tracks; i++) {
         const sync_track* t = d->tracks[i];
-        const char* path = sync_track_path(d->base, t->name);
-        if (create_leading_dirs(path) != 0) return -1;
-
-        FILE* file = fopen(path, "wb");
-        if (!file) return -1;
-        fwrite(&t->num_keys, sizeof(int32_t), 1, file);
-        for (int32_t k = 0; k < t->num_keys; k++) {
-            const track_key* key = &t->keys[k];
-            unsigned char type = (unsigned char)key->type;
-            fwrite(&key->row, sizeof(int32_t), 1, file);
-            fwrite(&key->value, sizeof(float), 1, file);
-            fwrite(&type, 1, 1, file);
-        }
-        fclose(file);
+        if (_Device_SaveTrack(sync_track_path(d->base, t->name), t) != 0) return -1;
     }
     return 0;
 }

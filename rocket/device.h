@@ -18,13 +18,15 @@
 //   rows strictly ascending. Bytes after the n-th key are not read.
 //
 // Failure: a missing file gives a track without keys, silently. A malformed
-// file (negative key count, fewer bytes than the count needs, a type byte out
-// of range, rows not strictly ascending) is rejected whole: the track keeps no
+// file (negative key count, fewer bytes than the count needs, a NaN value, a
+// type byte out of range, rows not strictly ascending) is rejected whole: the track keeps no
 // keys (0.0 everywhere) and an error line "Track file <path>: <reason>\n" goes
 // to the log. The reader never reads past the keys counted and allocates in
 // step with the bytes it has actually read, so a huge count in a short file
 // costs nothing. Saving returns -1 at the first track whose directories or file
-// cannot be made; write errors are not detected.
+// cannot be made or whose file is not written completely (a full disk), after
+// an error line "Track file <path>: <reason>\n"; the tracks before it are
+// written, the later ones are not.
 //
 // Static buffers: path_encode and sync_track_path each return a buffer of their
 // own that their next call overwrites.
@@ -59,7 +61,8 @@ void sync_set_io_cb(sync_device* d, const sync_io_cb* cb);
 // memory is left.
 sync_track* sync_get_track(sync_device* d, const char* name);
 // Writes every track to its file, creating missing directories: 0, or -1 at
-// the first track that cannot be written (earlier ones are written).
+// the first track that cannot be written completely (earlier ones are
+// written), after an error line in the log.
 int sync_save_tracks(const sync_device* d);
 
 // The name encoded for a file name, at most 259 characters, an encoded byte
@@ -77,8 +80,9 @@ enum sync_file_status {
     SYNC_FILE_CANNOT_OPEN, // the open callback gave null
     SYNC_FILE_TRUNCATED,   // fewer bytes than the count (or the count itself) needs
     SYNC_FILE_NEGATIVE_COUNT,
-    SYNC_FILE_BAD_TYPE, // a type byte outside 0 to 3
-    SYNC_FILE_UNSORTED, // a row not above the row before it
+    SYNC_FILE_BAD_TYPE,  // a type byte outside 0 to 3
+    SYNC_FILE_UNSORTED,  // a row not above the row before it
+    SYNC_FILE_BAD_VALUE, // a NaN value
     SYNC_FILE_NO_MEMORY,
 };
 

@@ -9,8 +9,10 @@
 # replays the target's regression inputs (fuzz/regressions/<target>/), then
 # fuzzes for N seconds (default 60) in one process. The corpus it grows lives
 # in build-fuzz/corpus/<target>; seeds come from fuzz/corpus/<target>, the
-# generated assets of the normal build (build/assets), the shared FBX samples
-# (read in place) and small audio files made with sox. A crash, hang, leak or
+# generated assets of the normal build (build/assets: the ship and the head of
+# the music), the shared samples (read in place) and small audio files made
+# with sox. Memory limits: 1024 MB resident, 512 MB in one allocation, so an
+# allocation a file can blow up is a finding. A crash, hang, leak or
 # sanitizer report is kept in build-fuzz/findings/<target>/ and makes the
 # script fail; add the input to fuzz/regressions/<target>/ once it is fixed.
 #
@@ -75,7 +77,10 @@ seed_dir() {
     link() { for f in "$@"; do [ -f "$f" ] && ln -sf "$(cd "$(dirname "$f")" && pwd)/$(basename "$f")" "$dir/"; done; }
     case $target in
         fbx_fuzz) link "$shared"/*.fbx "$assets"/*.fbx ;;
-        png_fuzz) link "$assets"/*.png "$shared"/textures/*.png ;;
+        # Small seeds only: a large one raises the input size libFuzzer works
+        # at, and every execution pays for it (fuzz/corpus/png_fuzz covers the
+        # layouts of the generated texture in a few dozen bytes each).
+        png_fuzz) link "$shared"/textures/*.png ;;
         music_fuzz)
             make_audio_seeds
             link "$made"/audio/*.ogg
@@ -99,7 +104,7 @@ for target in "${targets[@]}"; do
     findings=$fuzz/findings/$target
     mkdir -p "$corpus" "$findings"
     output=$fuzz/$target.log
-    flags=(-timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 -print_final_stats=1
+    flags=(-timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=512 -print_final_stats=1
         -artifact_prefix="$findings/" -close_fd_mask=3)
     [ -f "fuzz/dict/$name.dict" ] && flags+=(-dict="fuzz/dict/$name.dict")
     # shellcheck disable=SC2206

@@ -4,6 +4,8 @@
 // the arrows the pad, the left and right mouse buttons A and B; "a"/"d" and
 // "w"/"s" set the joystick's x and y (releasing either key of a pair sets
 // that axis to 0). Characters compare exactly: upper case does nothing.
+// Pointer motion stores the position in window pixels together with the
+// size of the window it moved in (the controller's windowSize).
 #pragma once
 
 void keyboardDown(unsigned char key, int x, int y);

@@ -56,8 +56,9 @@ Font* ruvo_LoadFontCustom(const char* path, int16_t characterWidth, int16_t char
 // Linear filtering; Font_LoadSelective.
 Font* ruvo_LoadFontCustom(const char* path, int16_t characterWidth, int16_t characterHeight,
                           int16_t charactersPerRow, const char* characters);
-// Nearest filtering; a sheet with first frame 0. Always returns a Sprite,
-// whose sheet is null when no font could be made.
+// Nearest filtering; a sheet with first frame 0. Null, with an error line,
+// when the frames do not fit the image (a missing file gives the 8 x 8
+// checkerboard) or no sheet could be made.
 Sprite* ruvo_LoadSprite(const char* path, int16_t spriteWidth, int16_t spriteHeight);
 Sound* ruvo_LoadSound(const char* path);
 Music* ruvo_LoadOgg(const char* path);

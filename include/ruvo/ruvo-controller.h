@@ -32,6 +32,7 @@ struct WiiController {
     uint32_t heldButtons;
     vec2 nunchukJoystickDirection; // each component -1, 0 or +1 on the PC
     vec2 cursorPosition;           // window pixels, origin top left, y down
+    vec2 windowSize;               // of the window the pointer moved in; (0, 0) until known
     float roll;                    // never written on the PC
     uint8_t controllerNumber;
 };

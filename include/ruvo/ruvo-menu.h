@@ -49,7 +49,8 @@ Menu* Menu_CreateWindowed(Font* font, float textScale, float rowSpacing, int16_t
                           int16_t height, const char* title);
 void Menu_SetActive(Menu* menu);
 void Menu_SetColors(uint32_t background, uint32_t text, uint32_t highlight);
-// Reads the controller: pointer (window y turned upward, not scaled) and ButtonA.
+// Reads the controller: ButtonA and the pointer, mapped from window pixels
+// through the letterbox into the logical screen (ruvo_WindowToScreen).
 void Menu_ReadDefaultInputs();
 void Menu_Start(int16_t x, int16_t y, int16_t width);
 // A windowed menu stays where it was first started and draws its window,

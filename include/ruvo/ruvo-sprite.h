@@ -8,7 +8,12 @@
 // and bottom edges), in the colour's red, green and blue. Drawing leaves
 // texturing off and touches no blending, alpha test or depth state.
 //
-// No checks: a sprite needs a sheet with a texture and a frame that exists.
+// Failure: Sprite_Load refuses a sheet that is missing, has no texture or
+// frames, or whose frame size does not fit inside its image: it returns null
+// after an error line "Sprite refused: ...". A null sprite draws nothing and
+// measures 0. A frame the sheet does not have (past its last frame, or 128 to
+// 255, which are negative as signed 8-bit codes) draws nothing; the first
+// such frame of each sprite is logged as an error.
 #pragma once
 
 #include "ruvo/ruvo-font.h"
@@ -18,9 +23,10 @@
 
 struct Sprite {
     Font* sheet;
+    mutable bool reportedBadFrame; // a frame outside the sheet has been logged
 };
 
-// A null sheet is stored too.
+// Null, logged, for a sheet whose frames do not fit it.
 Sprite* Sprite_Load(Font* sheet);
 uint16_t Sprite_GetWidth(const Sprite* sprite);
 uint16_t Sprite_GetHeight(const Sprite* sprite);

@@ -27,6 +27,12 @@ WiiController* ruvo_GetController(int number);
 uint16_t ruvo_GetScreenWidth();
 uint16_t ruvo_GetScreenHeight();
 float ruvo_GetAspectRatio();
+// A window pixel (origin top left, y down) as a point of the logical screen
+// (y up), through the letterbox in which the platform shows the screen in a
+// window of that size. A size of (0, 0), not known yet, stands for the window
+// of the selected screen mode. Points in the bars map outside 0 to 640 or 0
+// to 480; a window too small to show anything maps every pixel to (-1, -1).
+vec2 ruvo_WindowToScreen(vec2 pixel, vec2 windowSize);
 float ruvo_GetElapsedSeconds();
 float ruvo_GetDeltaTime();
 // Heap block with the heap's own alignment; release it with free().

@@ -88,6 +88,15 @@ Font* ruvo_LoadFontCustom(const char* path, int16_t characterWidth, int16_t char
 
 Sprite* ruvo_LoadSprite(const char* path, int16_t spriteWidth, int16_t spriteHeight) {
     Image* image = _Assets_LoadImage(path, 0);
+    // Checked here rather than left to the font's assertions: a sheet file that
+    // is missing (the 8 x 8 checkerboard) or too small is bad input, not a bug.
+    if (!image || spriteWidth <= 0 || spriteHeight <= 0 || spriteWidth > image->width ||
+        spriteHeight > image->height) {
+        Log_ErrorF("Sprite %s refused: frames of %d x %d do not fit its sheet of %d x %d\n", path,
+                   (int)spriteWidth, (int)spriteHeight, image ? (int)image->width : 0,
+                   image ? (int)image->height : 0);
+        return nullptr;
+    }
     return Sprite_Load(_Assets_CountFont(Font_Load(image, spriteWidth, spriteHeight, 0)));
 }
 

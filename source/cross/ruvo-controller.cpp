@@ -12,6 +12,7 @@ void WiiController_ZeroAllInputs(WiiController* controller) {
     controller->heldButtons = 0;
     controller->nunchukJoystickDirection = vec2{0.0f, 0.0f};
     controller->cursorPosition = vec2{0.0f, 0.0f};
+    controller->windowSize = vec2{0.0f, 0.0f};
     controller->roll = 0.0f;
 }
 

@@ -67,8 +67,8 @@ void Menu_SetColors(uint32_t background, uint32_t text, uint32_t highlight) {
 
 void Menu_ReadDefaultInputs() {
     WiiController* controller = ruvo_GetController(0);
-    vec2 pointer = WiiController_GetCursorPosition(controller);
-    cursorPosition_ = vec2{pointer.x, (float)ruvo_GetScreenHeight() - pointer.y};
+    cursorPosition_ =
+        ruvo_WindowToScreen(WiiController_GetCursorPosition(controller), controller->windowSize);
     mouseDown_ = WiiController_ButtonHeld(controller, ButtonA);
     mousePress_ = WiiController_ButtonPress(controller, ButtonA);
 }

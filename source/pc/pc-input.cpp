@@ -2,6 +2,8 @@
 #include "ruvo/pc-input.h"
 #include "ruvo/pc-platform.h"
 
+#include <GL/freeglut.h>
+
 static uint32_t _Input_KeyButton(unsigned char key) {
     switch (key) {
         case 27: return ButtonHome;
@@ -91,5 +93,11 @@ void mouseKey(int button, int state, int, int) {
 }
 
 void mouseMove(int x, int y) {
-    Platform_GetController()->cursorPosition = vec2{(float)x, (float)y};
+    WiiController* controller = Platform_GetController();
+    controller->cursorPosition = vec2{(float)x, (float)y};
+    // GLUT reports motion in its current window, whose size gives the pointer
+    // its meaning; called outside GLUT's loop (tests) the size stays as it was.
+    if (glutGet(GLUT_INIT_STATE) && glutGetWindow() != 0)
+        controller->windowSize =
+            vec2{(float)glutGet(GLUT_WINDOW_WIDTH), (float)glutGet(GLUT_WINDOW_HEIGHT)};
 }

@@ -95,21 +95,49 @@ TEST_F(Assets, FontsCountTheirImageAndGlyphs) {
     EXPECT_EQ(font, nullptr);
 }
 
-TEST_F(Assets, SpritesAlwaysComeBack) {
+TEST_F(Assets, SpritesWhoseFramesDoNotFitTheirFileAreRefused) {
     std::string path = Picture("frames.png", 64, 16, PNG_COLOR_TYPE_RGBA);
     Sprite* sprite = nullptr;
     EXPECT_EQ(Counted([&] { sprite = ruvo_LoadSprite(path.c_str(), 32, 16); }),
               64 * 16 * 4 + 2 * 8);
+    ASSERT_NE(sprite, nullptr);
     ASSERT_NE(sprite->sheet, nullptr);
     EXPECT_EQ(sprite->sheet->firstCharacter, 0);
     EXPECT_EQ(Sprite_GetWidth(sprite), 32);
 
-    // The checkerboard is too small for 32 x 16 frames: no sheet, nothing counted.
-    AssertCapture asserts;
-    EXPECT_EQ(Counted([&] { sprite = ruvo_LoadSprite((dir + "/missing.png").c_str(), 32, 16); }),
-              0);
-    ASSERT_NE(sprite, nullptr);
-    EXPECT_EQ(sprite->sheet, nullptr);
+    // A missing file (the 8 x 8 checkerboard stands in) and frames larger than
+    // the picture: null and an error line, no sheet counted, and no assertion
+    // from the font, which never sees such a sheet.
+    const struct {
+        std::string path;
+        int width, height;
+        std::string line;
+    } cases[] = {
+        {dir + "/missing.png", 32, 16,
+         "Sprite " + dir +
+             "/missing.png refused: frames of 32 x 16 do not fit its sheet of 8 x 8\n"},
+        {path, 65, 16,
+         "Sprite " + path + " refused: frames of 65 x 16 do not fit its sheet of 64 x 16\n"},
+        {path, 32, 17,
+         "Sprite " + path + " refused: frames of 32 x 17 do not fit its sheet of 64 x 16\n"},
+        {path, 0, 16,
+         "Sprite " + path + " refused: frames of 0 x 16 do not fit its sheet of 64 x 16\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        AssertCapture asserts;
+        int level = Log_GetLevel();
+        Log_SetLevel(3);
+        LogCapture log;
+        int64_t counted = Counted(
+            [&] { sprite = ruvo_LoadSprite(c.path.c_str(), (int16_t)c.width, (int16_t)c.height); });
+        Log_SetLevel(level);
+        EXPECT_EQ(sprite, nullptr);
+        EXPECT_NE(log.text.find(c.line), std::string::npos) << log.text;
+        EXPECT_EQ(counted, c.path == path ? 64 * 16 * 4 : 0) << "the picture alone";
+        for (const std::string& report : asserts.reports)
+            EXPECT_EQ(report.find("ruvo-font"), std::string::npos) << report;
+    }
 }
 
 TEST(AssetCounter, AmountsAndReport) {

@@ -168,4 +168,52 @@ TEST_F(MenuTest, ReadsTheControllerPointer) {
     Menu_ReadDefaultInputs();
 }
 
+// The pointer arrives in window pixels; the show's screen sits in the window
+// letterboxed (centred, scaled to fit, bars on the sides or above and below).
+TEST_F(MenuTest, PointerMapsThroughTheLetterbox) {
+    const struct {
+        const char* what;
+        float windowWidth, windowHeight;
+        float px, py; // window pixel, origin top left
+        float x, y;   // logical screen, y up
+    } cases[] = {
+        {"window size not known yet", 0, 0, 30, 100, 30, 380},
+        {"the screen's own size", 640, 480, 30, 100, 30, 380},
+        {"twice the size", 1280, 960, 60, 200, 30, 380},
+        {"wide: bars left and right", 1920, 1080, 240 + 2.25f * 30, 1080 - 2.25f * 380, 30, 380},
+        {"wide: the left bar", 1920, 1080, 120, 540, (120 - 240) / 2.25f, 240},
+        {"tall: bars above and below", 640, 600, 30, 60 + 100, 30, 380},
+        {"tall: the top bar", 640, 600, 320, 30, 320, 510},
+        {"narrow: bars above and below", 320, 480, 160, 130, 320, 460},
+    };
+    WiiController* controller = ruvo_GetController(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        controller->windowSize = vec2{c.windowWidth, c.windowHeight};
+        controller->cursorPosition = vec2{c.px, c.py};
+        Menu_ReadDefaultInputs();
+        Menu_Start(0, 0, 10);
+        EXPECT_NEAR(menu->cursor.x, c.x, 1e-3);
+        EXPECT_NEAR(menu->cursor.y, c.y, 1e-3);
+    }
+
+    // A click on a button in a full-screen window lands on the button: its
+    // rectangle is (100, 200) to (200, 192), its middle (150, 196) on screen.
+    controller->windowSize = vec2{1920, 1080};
+    controller->cursorPosition = vec2{240 + 2.25f * 150, 1080 - 2.25f * 196};
+    _WiiController_SetButtonDown(controller, ButtonA);
+    Menu_ReadDefaultInputs();
+    Menu_Start(100, 200, 100);
+    EXPECT_TRUE(Menu_Button("button"));
+    // One pixel into the bar beside it is not on it.
+    controller->cursorPosition = vec2{240 + 2.25f * 99, 1080 - 2.25f * 196};
+    Menu_ReadDefaultInputs();
+    Menu_Start(100, 200, 100);
+    EXPECT_FALSE(Menu_Button("button"));
+
+    WiiController_ZeroAllInputs(controller);
+    controller->windowSize = vec2{0, 0};
+    Menu_ReadDefaultInputs();
+}
+
 } // namespace

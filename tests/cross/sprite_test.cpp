@@ -1,6 +1,7 @@
 #include "cross/image_readback.h"
 #include "support/test_support.h"
 
+#include "ruvo/ruvo-log.h"
 #include "ruvo/ruvo-sprite.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,14 @@
 #include <GL/gl.h>
 
 namespace {
+
+// Logs at the error level while alive so that the sprite's messages print.
+struct ErrorLog {
+    ErrorLog() : previous(Log_GetLevel()) { Log_SetLevel(3); }
+    ~ErrorLog() { Log_SetLevel(previous); }
+    int previous;
+    LogCapture log;
+};
 
 // A sheet of two 32 x 16 frames: frame 0 red, frame 1 green.
 Sprite* TwoFrameSprite() {
@@ -41,7 +50,6 @@ TEST(Sprite, SizesAndAnchor) {
         EXPECT_FLOAT_EQ(p.y, c.y);
         EXPECT_FLOAT_EQ(p.z, 0.0f);
     }
-    EXPECT_EQ(Sprite_Load(nullptr)->sheet, nullptr);
 }
 
 TEST(Sprite, Draw2DCoversItsFrame) {
@@ -85,6 +93,85 @@ TEST(Sprite, Draw3DAtTheOrigin) {
     EXPECT_EQ(b.x1, 329);
     EXPECT_EQ(b.y0, 235);
     EXPECT_EQ(b.y1, 244);
+}
+
+TEST(Sprite, SheetsWhoseFramesDoNotFitAreRefused) {
+    Image image = {1.0f, {1, 1, 1, 1}, 64, 16, 0, 0};
+    vec2 cell = {0.0f, 0.0f};
+    // A two-frame sheet of 32 x 16 frames, then each way of breaking it.
+    const Font good = {32, 16, &image, &cell, 0.5f, 1.0f, 0, 2, 0.0f, 0.0f, 2.0f};
+    const struct {
+        const char* what;
+        void (*breakIt)(Font*);
+        const char* line;
+    } cases[] = {
+        {"frames wider than the sheet", [](Font* f) { f->characterWidth = 65; },
+         "Sprite refused: frames of 65 x 16 do not fit the sheet of 64 x 16\n"},
+        {"frames taller than the sheet", [](Font* f) { f->characterHeight = 17; },
+         "Sprite refused: frames of 32 x 17 do not fit the sheet of 64 x 16\n"},
+        {"frames of no size", [](Font* f) { f->characterWidth = 0; },
+         "Sprite refused: frames of 0 x 16 do not fit the sheet of 64 x 16\n"},
+        {"no frames", [](Font* f) { f->characterCount = 0; },
+         "Sprite refused: frames of 32 x 16 do not fit the sheet of 64 x 16\n"},
+        {"no frame table", [](Font* f) { f->tCoords = nullptr; },
+         "Sprite refused: frames of 32 x 16 do not fit the sheet of 64 x 16\n"},
+        {"no image", [](Font* f) { f->fontImage = nullptr; },
+         "Sprite refused: frames of 32 x 16 do not fit the sheet of 0 x 0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Font sheet = good;
+        c.breakIt(&sheet);
+        ErrorLog error;
+        EXPECT_EQ(Sprite_Load(&sheet), nullptr);
+        EXPECT_EQ(error.log.text, c.line);
+    }
+    ErrorLog error;
+    EXPECT_EQ(Sprite_Load(nullptr), nullptr);
+    EXPECT_EQ(error.log.text, "Sprite refused: no sprite sheet\n");
+    Font sheet = good;
+    EXPECT_NE(Sprite_Load(&sheet), nullptr);
+
+    // What a careless caller does with the refusal does no harm.
+    EXPECT_EQ(Sprite_GetWidth(nullptr), 0);
+    EXPECT_EQ(Sprite_GetHeight(nullptr), 0);
+    vec3 p = Sprite_AdjustDrawingPosition(nullptr, 100, 200, 10.0f, AlignEnd, AlignEnd);
+    EXPECT_FLOAT_EQ(p.x, 100.0f);
+    EXPECT_FLOAT_EQ(p.y, 200.0f);
+    if (TestGL_Init()) {
+        Readback_Ortho(0, 640, 0, 480);
+        Sprite_Draw2D(nullptr, 0, 100, 200, 16.0f, AlignStart, AlignStart, 0xFFFFFFFF);
+        Sprite_Draw3D(nullptr, 0, 16.0f, AlignStart, AlignStart, 0xFFFFFFFF);
+        EXPECT_TRUE(Readback_LitBox(0).Empty());
+    }
+}
+
+TEST(Sprite, FramesOutsideTheSheetDrawNothingAndLogOnce) {
+    REQUIRE_GL();
+    // Past the last frame, and 128 to 255, which are negative as signed codes.
+    const uint8_t outside[] = {2, 127, 128, 200, 255};
+    for (bool threeD : {false, true}) {
+        SCOPED_TRACE(threeD ? "3D" : "2D");
+        Sprite sprite = *TwoFrameSprite(); // a sprite of its own: nothing logged yet
+        ErrorLog error;
+        for (uint8_t frame : outside) {
+            SCOPED_TRACE((int)frame);
+            Readback_Ortho(threeD ? -32 : 0, threeD ? 32 : 640, threeD ? -24 : 0,
+                           threeD ? 24 : 480);
+            if (threeD)
+                Sprite_Draw3D(&sprite, frame, 1.0f, AlignCenter, AlignCenter, 0xFFFFFFFF);
+            else
+                Sprite_Draw2D(&sprite, frame, 100, 200, 16.0f, AlignStart, AlignStart, 0xFFFFFFFF);
+            EXPECT_TRUE(Readback_LitBox(0).Empty());
+            EXPECT_TRUE(Readback_LitBox(1).Empty());
+            EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+        }
+        EXPECT_EQ(error.log.text, "Sprite frame 2 is not on its sheet of 2 frames; not drawn\n");
+        // The frames that exist still draw.
+        Readback_Ortho(0, 640, 0, 480);
+        Sprite_Draw2D(&sprite, 1, 100, 200, 16.0f, AlignStart, AlignStart, 0xFFFFFFFF);
+        EXPECT_FALSE(Readback_LitBox(1).Empty());
+    }
 }
 
 } // namespace

@@ -45,6 +45,49 @@ if "$tool" export sync --decl bad.h --impl bad.cpp scene bad 2> err.txt; then fa
 grep -q "sync_bad.track" err.txt || fail "export: bad file not named"
 [ ! -e bad.h ] && [ ! -e bad.cpp ] || fail "export wrote files despite a bad track"
 
+# Refusals and hard names, one table row a case. A refusal exits 1 with one
+# line on standard error and leaves neither output file behind; an export that
+# goes through compiles and reads back every key.
+# shellcheck source=tests/e2e/track_source.inc
+. "$(dirname "$0")/track_source.inc"
+key() { printf "$(printf '\\x%02x' "$1" 0 0 0)"; printf "$2"; printf "\\x$3"; } # row < 256, value bytes, type
+{ printf '\x01\x00\x00\x00'; key 0 '\x00\x00\xc0\x7f' 00; } > sync_nan.track
+{ printf '\x02\x00\x00\x00'; key 0 '\x00\x00\x80\x3f' 00; key 7 '\x00\x00\x80\xff' 01; } > sync_inf.track
+{ printf '\x01\x00\x00\x00'; key 3 '\xbd\x37\x86\x35' 02; } > sync_a-22b.track # a"b: 1e-6
+{ printf '\x01\x00\x00\x00'; key 1 '\x00\x00\x00\x40' 03; } > sync_a-3Ab.track  # a:b: 2
+{ printf '\x01\x00\x00\x00'; key 2 '\x00\x00\x40\x40' 00; } > sync_a_b.track    # a_b: 3
+
+# name | tracks | --decl | --impl | status | stderr (extended regex) or read-back ("\n" between lines)
+table=(
+    "nan|nan|x.h|x.cpp|1|^ruvo-tracks: Track file sync_nan.track: key 0 has a NaN value \\(byte 8\\)$"
+    "infinity|scene inf|x.h|x.cpp|1|^Cannot export track \"inf\": key 1 \\(row 7\\) has the value -inf$"
+    'quoted name|a"b|x.h|x.cpp|0|[a"b]\n3 9.99999997e-07 2'
+    'clashing identifiers|a:b a_b|x.h|x.cpp|0|[a:b]\n1 2 3\n[a_b]\n2 3 0'
+    "unwritable declarations|scene|/proc/version|x.cpp|1|^Cannot write tracks: /proc/version: "
+    "full disk, declarations|scene|/dev/full|x.cpp|1|^Error writing file /dev/full: No space left on device$"
+    "full disk, implementation|scene|x.h|/dev/full|1|^Error writing file /dev/full: No space left on device$"
+)
+for row in "${table[@]}"; do
+    IFS='|' read -r name tracks decl impl want expect <<<"$row"
+    case $decl$impl in */dev/full*) [ -e /dev/full ] || continue ;; */proc/*) [ -e /proc/version ] || continue ;; esac
+    rm -f x.h x.cpp
+    set +e
+    # shellcheck disable=SC2086
+    "$tool" export sync --decl "$decl" --impl "$impl" $tracks > out.txt 2> err.txt
+    status=$?
+    set -e
+    [ "$status" -eq "$want" ] || fail "$name: exit $status, not $want: $(cat err.txt)"
+    if [ "$want" -ne 0 ]; then
+        [ "$(wc -l < err.txt)" -eq 1 ] || fail "$name: not one line: $(cat err.txt)"
+        grep -Eq "$expect" err.txt || fail "$name: message: $(cat err.txt)"
+        [ ! -e x.h ] && [ ! -e x.cpp ] || fail "$name: left output behind"
+        continue
+    fi
+    [ ! -s err.txt ] || fail "$name: said $(cat err.txt)"
+    got=$(track_source_readback x.h x.cpp) || fail "$name: the source does not compile"
+    [ "$got" = "${expect//\\n/$'\n'}" ] || fail "$name: read back"$'\n'"$got"
+done
+
 "$tool" --help | grep -q "^Usage: ruvo-tracks dump" || fail "--help"
 for args in "" "frob" "dump" "dump a b" "export sync --impl x.cpp n" "export sync --decl x.h --impl x.cpp" \
     "export sync --bogus --decl x.h --impl x.cpp n" "export sync --decl"; do

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <GL/freeglut.h>
+#include <cstdlib>
+
 namespace {
 
 class InputTest : public ::testing::Test {
@@ -118,6 +121,30 @@ TEST_F(InputTest, PointerMasksAndRoll) {
     EXPECT_EQ(pad->controllerNumber, 5);
     EXPECT_EQ(pad->heldButtons, 0u);
     EXPECT_EQ(WiiController_GetCursorPosition(pad).x, 0.0f);
+}
+
+// The pointer's pixels mean something only with the size of the window they
+// were read in (the menu maps them through the letterbox with it).
+TEST_F(InputTest, PointerMotionCarriesTheWindowSize) {
+    mouseMove(5, 6); // no GLUT window: the size stays unknown
+    EXPECT_EQ(pad->windowSize.x, 0.0f);
+    EXPECT_EQ(pad->windowSize.y, 0.0f);
+
+    const char* display = getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no display for a GLUT window";
+    if (!glutGet(GLUT_INIT_STATE)) {
+        int argc = 0;
+        char* argv[] = {nullptr};
+        glutInit(&argc, argv);
+    }
+    glutInitWindowSize(800, 600);
+    int window = glutCreateWindow("input test");
+    mouseMove(10, 20);
+    EXPECT_EQ(pad->cursorPosition.x, 10.0f);
+    EXPECT_EQ(pad->cursorPosition.y, 20.0f);
+    EXPECT_EQ(pad->windowSize.x, 800.0f);
+    EXPECT_EQ(pad->windowSize.y, 600.0f);
+    glutDestroyWindow(window);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -219,6 +220,47 @@ TEST_F(DeviceTest, SaveStopsAtTheFirstFailure) {
     sync_destroy_device(d);
 }
 
+// Each way a save can fail: -1 to the caller, one error line naming the
+// file, and the tracks after it left unwritten.
+TEST_F(DeviceTest, SaveFailuresReachTheCaller) {
+    const bool full = fs::exists("/dev/full");
+    const struct {
+        const char* what;
+        void (*setUp)();
+        const char* line;
+    } cases[] = {
+        {"a plain file where the directory goes", [] { WriteBytes("sync_bad", "in the way"); },
+         "Track file sync_bad/x.track: a directory on its path cannot be made\n"},
+        {"a directory where the file goes", [] { fs::create_directories("sync_bad/x.track"); },
+         "Track file sync_bad/x.track: cannot be opened for writing: Is a directory\n"},
+        {"a full disk",
+         [] {
+             fs::create_directories("sync_bad");
+             fs::create_symlink("/dev/full", "sync_bad/x.track");
+         },
+         "Track file sync_bad/x.track: not written completely: No space left on device\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what) == "a full disk" && !full) continue;
+        fs::remove_all("sync_bad");
+        fs::remove("sync_good.track");
+        fs::remove("sync_later.track");
+        c.setUp();
+
+        sync_device* d = sync_create_device("sync");
+        SetKeys(sync_get_track(d, "good"), {{0, 1.0f, KEY_STEP}});
+        SetKeys(sync_get_track(d, "bad/x"), {{0, 1.0f, KEY_STEP}, {9, 2.0f, KEY_RAMP}});
+        sync_get_track(d, "later");
+        ErrorLog log;
+        EXPECT_EQ(sync_save_tracks(d), -1);
+        EXPECT_EQ(log.capture.text, c.line);
+        EXPECT_EQ(ReadBytes("sync_good.track"), Int32(1) + Key(0, 1.0f, KEY_STEP));
+        EXPECT_FALSE(fs::exists("sync_later.track"));
+        sync_destroy_device(d);
+    }
+}
+
 struct MalformedCase {
     const char* name;
     std::string bytes;
@@ -244,6 +286,10 @@ const MalformedCase kMalformed[] = {
      "key 1 at row 3 does not follow row 5 (byte 13)"},
     {"same_row", Int32(3) + Key(-1, 1, 0) + Key(5, 1, 0) + Key(5, 2, 1), SYNC_FILE_UNSORTED, 22,
      "key 2 at row 5 does not follow row 5 (byte 22)"},
+    {"nan", Int32(2) + Key(0, 1, 0) + Key(4, NAN, 1), SYNC_FILE_BAD_VALUE, 17,
+     "key 1 has a NaN value (byte 17)"},
+    {"negative_nan", Int32(1) + Key(0, -NAN, 0), SYNC_FILE_BAD_VALUE, 8,
+     "key 0 has a NaN value (byte 8)"},
 };
 
 TEST_F(DeviceTest, MalformedFilesAreRejectedWhole) {
@@ -328,6 +374,7 @@ TEST(DeviceReaderTest, SurvivesMangledFiles) {
             ASSERT_GE(t.num_keys, 0);
             ASSERT_LE(4 + 9 * (size_t)t.num_keys, bytes.size());
             for (int32_t k = 0; k < t.num_keys; k++) {
+                ASSERT_FALSE(std::isnan(t.keys[k].value));
                 ASSERT_GE(t.keys[k].type, KEY_STEP);
                 ASSERT_LE(t.keys[k].type, KEY_RAMP);
                 if (k > 0) {

@@ -7,9 +7,10 @@
 //       Loads each named track from BASE_<encoded name>.track through a track
 //       device and writes the declarations and implementation source files.
 //
-// Exit status: 0 done; 1 a track file that is malformed or cannot be read, or
-// an output file that cannot be written (one line on standard error naming
-// the file); 2 a usage error.
+// Exit status: 0 done; 1 a track file that is malformed or cannot be read, a
+// track the export refuses (a value that is not finite), or an output file
+// that cannot be written (one line on standard error naming the track or the
+// file; no output file is left behind); 2 a usage error.
 #include "rocket/device.h"
 #include "rocket/export.h"
 
@@ -87,17 +88,6 @@ static void _Tracks_LogSink(const char* text, void* user) {
     *(bool*)user = true;
 }
 
-// Fails early, before anything is exported, when an output file cannot be made.
-static bool _Tracks_Writable(const char* path) {
-    FILE* file = fopen(path, "a");
-    if (!file) {
-        fprintf(stderr, "ruvo-tracks: %s: cannot be written: %s\n", path, strerror(errno));
-        return false;
-    }
-    fclose(file);
-    return true;
-}
-
 static int _Tracks_Export(const char* base, const char* decl, const char* impl,
                           const std::vector<const char*>& names) {
     sync_device* device = sync_create_device(base);
@@ -126,11 +116,10 @@ static int _Tracks_Export(const char* base, const char* decl, const char* impl,
     }
     Log_SetSink(nullptr, nullptr);
 
-    if (!failed) failed = !_Tracks_Writable(decl) || !_Tracks_Writable(impl);
     if (!failed) {
-        start_save_sync(decl, impl);
-        for (const sync_track* t : tracks) save_sync(t, decl, impl);
-        end_save_sync(decl, impl);
+        std::vector<sync_track> records;
+        for (const sync_track* t : tracks) records.push_back(*t);
+        failed = save_sync_all(records.data(), records.size(), decl, impl) != 0;
     }
     sync_destroy_device(device);
     return failed ? 1 : 0;

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# halcyra-score from the command line, one table row a case: what it refuses
+# (values that are not finite, outputs it cannot write) and the names it must
+# still turn into source that compiles and reads back. A refusal exits 1 with
+# one line on standard error and leaves neither output file behind.
+set -euo pipefail
+tool="$RUVO_BINARY_DIR/tools/halcyra-score/halcyra-score"
+# shellcheck source=tests/e2e/track_source.inc
+. "$(dirname "$0")/track_source.inc"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The read-back of a good score: every name as written, every value the float it names.
+printf '%s\n' '[a"b]' '0 1e-7 step' '9 -26.4000015 linear' '[a:b]' '3 0.1 smooth' '[a_b]' \
+    '[back\slash?]' '1 3.40282347e38 ramp' '[int]' '[3d x]' '0 1 step' >good.txt
+expected=$(printf '%s\n' '[a"b]' '0 1.00000001e-07 0' '9 -26.4000015 1' '[a:b]' \
+    '3 0.100000001 2' '[a_b]' '[back\slash?]' '1 3.40282347e+38 3' '[int]' '[3d x]' '0 1 0')
+
+printf '[a]\n0 1 step\n5 nan linear\n' >nan.txt
+printf '[a]\n0 1 step\n5 -inf linear\n' >inf.txt
+printf '[a:b]\n0 1 step\n[a_b]\n0 2 step\n[a b]\n0 3 step\n' >clash.txt
+
+# name | score | --decl | --impl | status | stderr (extended regex, the one line)
+table=(
+    "nan|nan.txt|x.h|x.cpp|1|^halcyra-score: nan.txt:3: the value is not a number$"
+    "infinity|inf.txt|x.h|x.cpp|1|^halcyra-score: inf.txt:3: the value is not a number$"
+    "quoted name|good.txt|x.h|x.cpp|0|"
+    "clashing identifiers|clash.txt|x.h|x.cpp|0|"
+    "unwritable declarations|good.txt|/proc/version|x.cpp|1|^Cannot write tracks: /proc/version: "
+    "missing folder|good.txt|x.h|nowhere/x.cpp|1|^Cannot write tracks: nowhere/x.cpp: No such file or directory$"
+    "full disk, declarations|good.txt|/dev/full|x.cpp|1|^Error writing file /dev/full: No space left on device$"
+    "full disk, implementation|good.txt|x.h|/dev/full|1|^Error writing file /dev/full: No space left on device$"
+)
+for row in "${table[@]}"; do
+    IFS='|' read -r name score decl impl want message <<<"$row"
+    case $decl$impl in */dev/full*) [ -e /dev/full ] || continue ;; */proc/*) [ -e /proc/version ] || continue ;; esac
+    rm -f x.h x.cpp
+    set +e
+    "$tool" --decl "$decl" --impl "$impl" "$score" >out.txt 2>err.txt
+    status=$?
+    set -e
+    [ "$status" -eq "$want" ] || fail "$name: exit $status, not $want: $(cat err.txt)"
+    [ ! -s out.txt ] || fail "$name: wrote to standard output: $(cat out.txt)"
+    if [ "$want" -ne 0 ]; then
+        [ "$(wc -l <err.txt)" -eq 1 ] || fail "$name: not one line: $(cat err.txt)"
+        grep -Eq "$message" err.txt || fail "$name: message: $(cat err.txt)"
+        [ ! -e x.h ] && [ ! -e x.cpp ] || fail "$name: left output behind"
+        continue
+    fi
+    [ ! -s err.txt ] || fail "$name: said $(cat err.txt)"
+    got=$(track_source_readback x.h x.cpp) || fail "$name: the source does not compile"
+    if [ "$score" = good.txt ]; then
+        [ "$got" = "$expected" ] || fail "$name: read back"$'\n'"$got"
+    else
+        [ "$got" = $'[a:b]\n0 1 0\n[a_b]\n0 2 0\n[a b]\n0 3 0' ] || fail "$name: read back"$'\n'"$got"
+    fi
+done
+[ -c /dev/full ] || [ ! -e /dev/full ] || fail "/dev/full is no longer a device"
+echo "halcyra-score: all checks passed"
