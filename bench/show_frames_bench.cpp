@@ -111,7 +111,8 @@ static void _Bench_Run(int width, int height) {
 }
 
 int main(int argc, char** argv) {
-    if (const char* problem = Offscreen_CreateContext()) {
+    const char* problem = nullptr;
+    if (!Offscreen_CreateContext(&problem)) {
         fprintf(stderr, "show_frames_bench: no offscreen GL: %s\n", problem);
         return 1;
     }

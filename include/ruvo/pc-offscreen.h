@@ -5,9 +5,9 @@
 // screen, and programs running side by side never share a drawable.
 #pragma once
 
-// Makes a desktop OpenGL context current with no surface. Returns NULL on
-// success, otherwise the reason in a few words.
-const char* Offscreen_CreateContext(void);
+// Makes a desktop OpenGL context current with no surface. False when it
+// cannot, with the reason in a few words in *problem (when given).
+bool Offscreen_CreateContext(const char** problem);
 
 // Makes a colour (RGBA8) and depth-stencil framebuffer of the given size on
 // the current context and binds it for drawing and reading. Returns its name,

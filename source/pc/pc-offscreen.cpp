@@ -7,7 +7,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-const char* Offscreen_CreateContext(void) {
+// The context, or the reason there is none.
+static const char* _Offscreen_MakeContext() {
     const auto getPlatformDisplay =
         (PFNEGLGETPLATFORMDISPLAYEXTPROC)eglGetProcAddress("eglGetPlatformDisplayEXT");
     if (!getPlatformDisplay) return "EGL has no eglGetPlatformDisplayEXT";
@@ -28,6 +29,12 @@ const char* Offscreen_CreateContext(void) {
     if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
         return "cannot make the EGL context current";
     return nullptr;
+}
+
+bool Offscreen_CreateContext(const char** problem) {
+    const char* reason = _Offscreen_MakeContext();
+    if (problem) *problem = reason;
+    return reason == nullptr;
 }
 
 unsigned Offscreen_CreateFramebuffer(int width, int height) {

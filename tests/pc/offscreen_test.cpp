@@ -9,7 +9,9 @@
 #include <cstdint>
 
 TEST(Offscreen, DrawsIntoItsFramebufferAndRefusesSizesTheDriverCannotMake) {
-    if (const char* problem = Offscreen_CreateContext()) GTEST_SKIP() << problem;
+    const char* problem = nullptr;
+    if (!Offscreen_CreateContext(&problem)) GTEST_SKIP() << problem;
+    EXPECT_EQ(problem, nullptr);
 
     const unsigned framebuffer = Offscreen_CreateFramebuffer(64, 32);
     ASSERT_NE(framebuffer, 0u);

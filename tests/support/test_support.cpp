@@ -71,7 +71,7 @@ static bool _TestGL_Init(int width, int height, bool window) {
         made = true;
         w = width;
         h = height;
-        ok = (!window && !Offscreen_CreateContext()) || _TestGL_MakeWindowContext(w, h);
+        ok = (!window && Offscreen_CreateContext(nullptr)) || _TestGL_MakeWindowContext(w, h);
         if (ok) framebuffer = Offscreen_CreateFramebuffer(w, h);
     }
     if (!ok) return false;

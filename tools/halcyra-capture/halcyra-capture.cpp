@@ -291,7 +291,8 @@ static double _Capture_CpuSeconds() {
 }
 
 static const char* _Capture_OpenContext(int width, int height) {
-    if (const char* problem = Offscreen_CreateContext()) return problem;
+    const char* problem = nullptr;
+    if (!Offscreen_CreateContext(&problem)) return problem;
     if (!Offscreen_CreateFramebuffer(width, height))
         return "cannot make a framebuffer of that size";
     return nullptr;
