@@ -190,11 +190,11 @@ void Demo::Init() {
 
     font = Font_GetDebugFont();
     // A missing or damaged texture does not stop the show: the image loader
-    // falls back to its checkerboard (format 3), which the ship then wears.
+    // falls back to its checkerboard, which the ship then wears.
     _Demo_CatchBegin();
     texture = ruvo_LoadImage(kDemoTexturePath, 0);
     const char* textureProblem = _Demo_CatchEnd("cannot be decoded");
-    if (texture && texture->format == 3)
+    if (texture && texture->fallback)
         fprintf(stderr, "halcyra: \"%s\" %.*s; the ship wears the checkerboard\n", kDemoTexturePath,
                 (int)strcspn(textureProblem, "\n"), textureProblem);
 

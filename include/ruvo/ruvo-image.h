@@ -15,7 +15,9 @@
 // Failure: Image_LoadFile never returns null; a file that cannot be read or
 // decoded gives the 8 x 8 checkerboard (white at texel 0, 0). Image_LoadPNG
 // without a PNG raises the assertion "Image_LoadPNG got nullptr for png"
-// (source/cross/ruvo-image) and returns the checkerboard too.
+// (source/cross/ruvo-image) and returns the checkerboard too. Either way the
+// image is marked `fallback`: that, not its format code, tells a stand-in
+// from a picture (the debug font's image has format 3 too).
 #pragma once
 
 #include "ruvo/ruvo-png.h"
@@ -30,6 +32,7 @@ struct Image {
     int32_t height;       // texels
     int32_t format;       // colour-format code: 3 checkerboard, 0 loaded PNGs
     uint32_t textureName; // 0 when there is none
+    bool fallback;        // the checkerboard standing in for a picture that did not load
 };
 
 Image* Image_Create();

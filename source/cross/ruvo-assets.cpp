@@ -45,11 +45,11 @@ PNGFile* ruvo_LoadPNG(const char* path) {
     return png;
 }
 
-// Image_LoadFile with the counting rule: its checkerboard fallback (format 3)
-// stands for a load that failed.
+// Image_LoadFile with the counting rule: its checkerboard fallback stands for
+// a load that failed and counts nothing.
 static Image* _Assets_LoadImage(const char* path, int filter) {
     Image* image = Image_LoadFile(path, filter);
-    if (image && image->format != 3) AssetManager_LoadImage(&assetManager, image);
+    if (image && !image->fallback) AssetManager_LoadImage(&assetManager, image);
     return image;
 }
 

@@ -13,7 +13,7 @@ static const char* kPath = "source/cross/ruvo-image";
 
 Image* Image_Create() {
     Image* image = (Image*)ruvo_AllocateAlignedMemory(sizeof(Image));
-    *image = Image{1.0f, Color4f{1.0f, 1.0f, 1.0f, 1.0f}, 0, 0, 0, 0};
+    *image = Image{1.0f, Color4f{1.0f, 1.0f, 1.0f, 1.0f}, 0, 0, 0, 0, false};
     return image;
 }
 
@@ -56,10 +56,17 @@ Image* Image_GenerateCheckerBoard() {
     return image;
 }
 
+// The checkerboard as the stand-in for a picture that could not be loaded.
+static Image* _Image_Fallback() {
+    Image* image = Image_GenerateCheckerBoard();
+    image->fallback = true;
+    return image;
+}
+
 Image* Image_LoadPNG(PNGFile* png, int filter) {
     if (!png) {
         RUVO_ASSERT(false, kPath, "Image_LoadPNG got nullptr for png\n");
-        return Image_GenerateCheckerBoard();
+        return _Image_Fallback();
     }
     Image* image = Image_Create();
     GLint minFilter = TextureFilterToGLFilter((uint32_t)filter);
@@ -80,7 +87,7 @@ Image* Image_LoadPNG(PNGFile* png, int filter) {
 Image* Image_LoadFile(const char* path, int filter) {
     Log_InfoF("Loading image %s\n", path);
     PNGFile* png = PNG_ReadFile(path);
-    if (!png) return Image_GenerateCheckerBoard();
+    if (!png) return _Image_Fallback();
     Image* image = Image_LoadPNG(png, filter);
     PNG_DeleteData(png);
     free(png); // the texture holds the picture now; nothing keeps the record

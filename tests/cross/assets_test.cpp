@@ -42,7 +42,7 @@ TEST_F(Assets, ImagesCountFourBytesPerTexel) {
     AssertCapture asserts;
     EXPECT_EQ(Counted([&] { image = ruvo_LoadImage((dir + "/missing.png").c_str(), 0); }), 0);
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->format, 3) << "the checkerboard stands in";
+    EXPECT_TRUE(image->fallback) << "the checkerboard stands in";
 
     std::string broken = dir + "/broken.png";
     std::ofstream(broken) << "not a png";
@@ -147,7 +147,7 @@ TEST(AssetCounter, AmountsAndReport) {
     PNGFile png = {1024, 1024, 4, 6, nullptr};
     AssetManager_LoadPNG(&manager, &png);
     EXPECT_EQ(manager.loadedBytes, 4194304);
-    Image image = {1.0f, {1, 1, 1, 1}, 64, 32, 0, 0};
+    Image image = {1.0f, {1, 1, 1, 1}, 64, 32, 0, 0, false};
     AssetManager_LoadImage(&manager, &image);
     EXPECT_EQ(manager.loadedBytes, 4194304 + 8192);
     Font font = {};

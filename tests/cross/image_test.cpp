@@ -2,6 +2,7 @@
 #include "cross/png_fixture.h"
 #include "support/test_support.h"
 
+#include "ruvo/ruvo-font.h"
 #include "ruvo/ruvo-image.h"
 #include "ruvo/ruvo-log.h"
 
@@ -51,6 +52,7 @@ TEST(Image, MissingFileGivesTheCheckerboard) {
     EXPECT_EQ(image->width, 8);
     EXPECT_EQ(image->height, 8);
     EXPECT_EQ(image->format, 3);
+    EXPECT_TRUE(image->fallback);
     EXPECT_NE(image->textureName, 0u);
     std::vector<uint8_t> t = TextureTexels(image);
     EXPECT_EQ(std::vector<uint8_t>(t.begin(), t.begin() + 8),
@@ -68,6 +70,7 @@ TEST(Image, LoadedFileKeepsSizeAndFormat) {
     EXPECT_EQ(image->width, 256);
     EXPECT_EQ(image->height, 128);
     EXPECT_EQ(image->format, 0);
+    EXPECT_FALSE(image->fallback);
     EXPECT_FLOAT_EQ(image->aspect, 1.0f);
     GLint internal = TexLevel(image, 0, GL_TEXTURE_INTERNAL_FORMAT);
     EXPECT_TRUE(internal == 3 || internal == GL_RGB) << internal;
@@ -114,6 +117,17 @@ TEST(Image, LoadPNGWithoutPNGAssertsAndGivesTheCheckerboard) {
     EXPECT_NE(asserts.reports[0].find("Image_LoadPNG got nullptr for png\n"), std::string::npos);
     EXPECT_EQ(image->width, 8);
     EXPECT_EQ(image->format, 3);
+    EXPECT_TRUE(image->fallback);
+}
+
+TEST(Image, OnlyAStandInIsMarkedAsTheFallback) {
+    REQUIRE_GL();
+    // A checkerboard asked for, and the debug font's image: format 3 both.
+    EXPECT_FALSE(Image_GenerateCheckerBoard()->fallback);
+    const Image* font = Font_GetDebugFont()->fontImage;
+    EXPECT_EQ(font->format, 3);
+    EXPECT_FALSE(font->fallback);
+    EXPECT_FALSE(Image_Create()->fallback);
 }
 
 TEST(Image, SetGLNameResetsTheTint) {

@@ -32,7 +32,7 @@ Sprite* TwoFrameSprite() {
 }
 
 TEST(Sprite, SizesAndAnchor) {
-    Image image = {1.0f, {1, 1, 1, 1}, 64, 16, 0, 0};
+    Image image = {1.0f, {1, 1, 1, 1}, 64, 16, 0, 0, false};
     Sprite* sprite = Sprite_Load(Font_Load(&image, 32, 16, 0));
     EXPECT_EQ(Sprite_GetWidth(sprite), 32);
     EXPECT_EQ(Sprite_GetHeight(sprite), 16);
