@@ -2,19 +2,19 @@
 //
 //   build/bench/show_frames_bench [WxH...]
 //
-// Drives Demo::Update and Demo::Draw over the whole show at 60 updates a
-// second (the sync clock and the update time stepped by 1/60 s, so every
-// row of the show is visited as the real run visits it), finishing each
-// frame with glFinish, offscreen at 640 x 480 and then at 1920 x 1080 (Mesa's
-// software renderer on a machine without a GPU; no display server needed), or
-// at the sizes given. Prints, for each scene (city, map, wireframe), the
-// median, 99th percentile and worst time of Update plus Draw. The goal: every frame within 8 ms at
-// 640 x 480.
+// Runs the show's loop through its host on the frame clock at 60 frames a
+// second (every row of the show visited as the live run visits it), one
+// update and one draw a frame, finishing each frame with glFinish, offscreen
+// at 640 x 480 and then at 1920 x 1080 (Mesa's software renderer on a machine
+// without a GPU; no display server needed), or at the sizes given. The picture
+// is letterboxed in the frame as the full-screen window letterboxes it (at
+// 1920 x 1080, 1440 x 1080 of picture). Prints, for each scene (city, map,
+// wireframe), the median, 99th percentile and worst time of update plus draw.
+// The goal: every frame within 8 ms at 640 x 480.
 #include "demo.h"
+#include "host.h"
 
 #include "rocket/ruvo-rocket.h"
-#include "ruvo/pc-offscreen.h"
-#include "ruvo/ruvo-gl.h"
 
 #include <GL/gl.h>
 
@@ -23,14 +23,6 @@
 #include <cstdio>
 #include <ctime>
 #include <vector>
-
-static double showSeconds_ = 0.0;
-static double _Bench_Clock() {
-    return showSeconds_;
-}
-static float _Bench_Delta() {
-    return 1.0f / 60.0f;
-}
 
 static double _Bench_CpuMs() {
     timespec t;
@@ -45,25 +37,12 @@ static double _Bench_Percentile(std::vector<double> v, double p) {
     return v[i];
 }
 
-static bool _Bench_Framebuffer(int width, int height) {
-    static int madeWidth = 0, madeHeight = 0;
-    if (width == madeWidth && height == madeHeight) return true;
-    if (!Offscreen_CreateFramebuffer(width, height)) return false;
-    madeWidth = width;
-    madeHeight = height;
-    return true;
-}
-
 static void _Bench_Run(int width, int height) {
-    if (!_Bench_Framebuffer(width, height)) {
+    if (!Host_ResizeOffscreen(width, height)) {
         printf("%d x %d: no framebuffer of that size\n", width, height);
         return;
     }
-    glViewport(0, 0, width, height);
-    showSeconds_ = 0.0;
-    // Restart the show's clock at row 0 for this pass.
-    Rocket_SetRow(0);
-    demo.currentScene = 1;
+    Host_Rewind();
     // Wall time per frame, and the processor time of all the process's threads
     // (the renderer's own included): on a shared machine the wall time also
     // holds the waits for a core, the processor time does not.
@@ -74,11 +53,11 @@ static void _Bench_Run(int width, int height) {
     };
     std::vector<Slow> slowest;
     int frames = 0;
-    while (!demo.WantQuit()) {
+    while (!Host_Ended()) {
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = _Bench_CpuMs();
-        demo.Update();
-        demo.Draw();
+        Host_Update();
+        Host_Draw();
         glFinish();
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
@@ -91,7 +70,6 @@ static void _Bench_Run(int width, int height) {
             cpuTimes[kind].push_back(cpuMs);
         }
         slowest.push_back({ms, Rocket_GetRow()});
-        showSeconds_ += 1.0 / 60.0;
         frames++;
     }
     const char* names[3] = {"city", "map", "wireframe"};
@@ -111,18 +89,13 @@ static void _Bench_Run(int width, int height) {
 }
 
 int main(int argc, char** argv) {
+    // The show starts with its picture there to draw in, as in its window.
     const char* problem = nullptr;
-    if (!Offscreen_CreateContext(&problem)) {
+    if (!Host_OpenOffscreen(640, 480, &problem)) {
         fprintf(stderr, "show_frames_bench: no offscreen GL: %s\n", problem);
         return 1;
     }
-    // The show initialises with its picture there to draw in, as in its window.
-    _Bench_Framebuffer(640, 480);
-    glViewport(0, 0, 640, 480);
-    ruvo_InitOrthoProjection();
-    Rocket_SetClock(_Bench_Clock);
-    Demo_SetDeltaTimeSource(_Bench_Delta);
-    demo.Init();
+    Host_StartOnFrameClock(60.0);
     printf("GL renderer: %s\n", (const char*)glGetString(GL_RENDERER));
     if (argc < 2) {
         _Bench_Run(640, 480);

@@ -216,7 +216,7 @@ void Demo::Init() {
     // A demo runs without a pointer over its picture.
     if (glutGetWindow()) glutSetCursor(GLUT_CURSOR_NONE);
 
-    if (!Rocket_Init(music, 140.0f, 4)) ruvo_DoProgramExit();
+    if (!Rocket_Init(music, kDemoBeatsPerMinute, kDemoRowsPerBeat)) ruvo_DoProgramExit();
     _Demo_WarmUp(*this);
     Rocket_StartSync();
     currentScene = 1;

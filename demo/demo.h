@@ -34,6 +34,10 @@ struct Menu;
 enum { kDemoTextCount = 12 };
 extern const char* const texts[kDemoTextCount];
 
+// The music's tempo, from which the sync controller counts its rows.
+const float kDemoBeatsPerMinute = 140.0f;
+const int kDemoRowsPerBeat = 4;
+
 // The show's asset files, relative to the working directory.
 extern const char* const kDemoMusicPath;
 extern const char* const kDemoTexturePath;
@@ -97,8 +101,8 @@ class Demo {
 extern Demo demo;
 
 // Where Demo::Update and Demo::MapUpdate take the time since the previous
-// update from: ruvo_GetDeltaTime unless replaced (tests and the benchmark
-// step time themselves); null restores it.
+// update from: ruvo_GetDeltaTime unless replaced (the host's frame clock and
+// tests step time themselves); null restores it.
 typedef float (*DemoDeltaTimeSource)();
 void Demo_SetDeltaTimeSource(DemoDeltaTimeSource source);
 float Demo_GetDeltaTime();

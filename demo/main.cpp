@@ -1,27 +1,24 @@
 // main: hands the show to the engine. The command line is not read.
-#include "demo.h"
+//
+// The three callbacks are the window's side of the show's host (host.h),
+// which starts, steps and draws the show for every way it runs.
+#include "host.h"
 
-#include "ruvo/ruvo-gl.h"
 #include "ruvo/ruvo-system.h"
 
-#include <GL/gl.h>
-
 static void init() {
-    glViewport(0, 0, ruvo_GetScreenWidth(), ruvo_GetScreenHeight());
-    ruvo_InitOrthoProjection();
-    glClearColor(0.4f, 0.4f, 0.39f, 1.0f);
-    demo.Init();
+    Host_Start();
 }
 
 static void update() {
     // Test for exit first, so the show does not advance in the exiting tick.
-    if (WiiController_ButtonPress(ruvo_GetController(0), ButtonHome) || demo.WantQuit())
+    if (WiiController_ButtonPress(ruvo_GetController(0), ButtonHome) || Host_Ended())
         ruvo_DoProgramExit();
-    demo.Update();
+    Host_Update();
 }
 
 static void render() {
-    demo.Draw();
+    Host_Draw();
 }
 
 int main() {

@@ -4,8 +4,6 @@
 // the build directory.
 #include "demo_test_helpers.h"
 
-#include "ruvo/pc-platform.h"
-
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -90,23 +88,22 @@ TEST(CaptureTest, TheSameTimeGivesTheSamePixelsAloneAndInASequence) {
 
 namespace {
 
-// The live window's path: the program entry's set-up, then one update and one
-// draw per tick of 1/60 s, up to the given time; the frame goes to a PNG file.
+// The live window's path: the start-up of the program's init callback, then
+// one update and one draw per tick of 1/60 s up to the given time, with the
+// platform's clock and delta time held by the test; the frame goes to a PNG
+// file.
 void _LiveFrame(double seconds, const std::string& path) {
     if (!TestGL_InitWindow(640, 480)) exit(3);
     static double clock = 0;
     Rocket_SetClock([] { return clock; });
     Demo_SetDeltaTimeSource([] { return 1.0f / 60.0f; });
-    const PlatformViewport view = Platform_Letterbox(640, 480, 640, 480);
-    glViewport(view.x, view.y, view.width, view.height);
-    ruvo_InitOrthoProjection();
-    glClearColor(0.4f, 0.4f, 0.39f, 1.0f);
-    demo.Init();
+    Host_Start();
     const long ticks = lround(seconds * 60.0);
     for (long k = 0; k <= ticks; k++) {
         clock = (double)k / 60.0;
-        demo.Update();
-        if (k == ticks) demo.Draw();
+        if (Host_Ended()) exit(5);
+        Host_Update();
+        if (k == ticks) Host_Draw();
     }
     glFinish();
     if (!TestGL_WritePNG(path, TestGL_ReadPixels(0, 0, 640, 480), 640, 480)) exit(4);

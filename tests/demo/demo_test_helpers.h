@@ -1,9 +1,10 @@
-// Helpers of the show's tests: the sync row set by hand, tracks replaced for
-// one test, the global demo made ready without music, and the geometry a
-// drawing call emits, read back through GL feedback.
+// Helpers of the show's tests: the show started through its host, the sync
+// row set by hand, tracks replaced for one test, and the geometry a drawing
+// call emits, read back through GL feedback.
 #pragma once
 
 #include "demo.h"
+#include "host.h"
 #include "rocket_tracks.h"
 
 #include "rocket/ruvo-rocket.h"
@@ -22,29 +23,23 @@
 #include <functional>
 #include <vector>
 
-// ---- the sync row
+// ---- the global demo, started once per process as the show starts, on the
+// frame clock (no music: a test process has no audio device). Needs the GL
+// context of TestGL_Init; draws into its 640 x 480 picture.
 
-inline double& _DemoTest_Seconds() {
-    static double seconds = 0.0;
-    return seconds;
+inline void DemoTest_Prepare() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    Host_StartOnFrameClock(60.0);
 }
-inline double _DemoTest_Clock() {
-    return _DemoTest_Seconds();
-}
+
+// ---- the sync row
 
 // Every track read until the next call sees this row.
 inline void DemoTest_SetRow(double row) {
-    static bool started = false;
-    if (!started) {
-        // No music: the controller runs on the clock, which the tests hold.
-        Rocket_SetClock(_DemoTest_Clock);
-        _DemoTest_Seconds() = 0.0;
-        Rocket_Init(nullptr, 140.0f, 4);
-        Rocket_StartSync();
-        started = true;
-    }
-    _DemoTest_Seconds() = row / (140.0 / 60.0 * 4.0);
-    Rocket_UpdateRow();
+    DemoTest_Prepare();
+    Host_HoldAtRow(row);
 }
 
 // ---- time between updates
@@ -82,25 +77,6 @@ class TrackOverride {
     std::vector<track_key> keys_;
     sync_track track_;
 };
-
-// ---- the global demo, ready to draw without Demo::Init (no music, no quit
-// on a missing file); needs a GL context for the font.
-
-inline void DemoTest_Prepare() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    demo.font = Font_GetDebugFont();
-    demo.palette = Palette_Create(islandColors, 17);
-    demo.cubeCamera = Camera_CreateDefault();
-    demo.wireCamera = Camera_CreateDefault();
-    demo.racerScene = ruvo_LoadFBX(kDemoModelPath);
-    if (demo.racerScene) {
-        Node* ship = Scene_GetNode(demo.racerScene, "ship");
-        demo.racerMesh = ship ? ship->mesh : nullptr;
-    }
-    demo.currentScene = 1;
-}
 
 // ---- geometry read back through GL feedback
 

@@ -124,13 +124,13 @@ TEST_F(DirectorTest, TheFirstUpdateWrapsTheWholeStartUp) {
 
 namespace {
 
-// Runs the real start-up in a child whose working directory holds the given
-// assets, and reports how it ended.
+// Runs the program's start-up in a child whose working directory holds the
+// given assets, and reports how it ended.
 void _StartIn(const std::string& dir) {
     // Answer an assertion prompt, should one come, with end of input.
     if (!freopen("/dev/null", "r", stdin)) exit(3);
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    demo.Init();
+    Host_Start();
     exit(0);
 }
 
@@ -148,12 +148,13 @@ std::string _AssetDir(const char* name, bool music, const char* model) {
 
 } // namespace
 
-// The children start afresh (their own display connection), not as forks.
-class DirectorStartTest : public DirectorTest {
+// The children start afresh (their own display connection), not as forks,
+// and start the show only once, in _StartIn.
+class DirectorStartTest : public ::testing::Test {
   protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
-        DirectorTest::SetUp();
+        REQUIRE_GL();
     }
 };
 

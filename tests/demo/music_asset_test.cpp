@@ -1,6 +1,9 @@
 // The show's music as the build writes it (assets/radio_tekno.ogg, made by
 // tools/radio-tekno), decoded with libvorbisfile: format, length, headroom,
 // loudness and the tempo that the show's rows are computed from.
+#include "demo.h"
+#include "host.h"
+
 #include <gtest/gtest.h>
 
 #include <vorbis/vorbisfile.h>
@@ -13,9 +16,9 @@
 
 namespace {
 
-const char* const kMusicPath = "assets/radio_tekno.ogg";
-const double kRowsPerSecond = 140.0 / 60.0 * 4.0;
-const double kBeatSeconds = 60.0 / 140.0;
+// The tempo the show counts its rows from.
+const double kRowsPerSecond = Host_RowAt(1.0);
+const double kBeatSeconds = 60.0 / kDemoBeatsPerMinute;
 const double kShowEndSeconds = 1048.0 / kRowsPerSecond;
 
 struct DecodedMusic {
@@ -51,13 +54,14 @@ DecodedMusic _Decode(const char* path) {
 
 // Decoded once for the whole program: it takes a moment.
 const DecodedMusic& _Music() {
-    static const DecodedMusic music = _Decode(kMusicPath);
+    static const DecodedMusic music = _Decode(kDemoMusicPath);
     return music;
 }
 
 #define REQUIRE_MUSIC()                                                                            \
     do {                                                                                           \
-        if (!_Music().opened) FAIL() << "cannot decode " << kMusicPath << " (is the build done?)"; \
+        if (!_Music().opened)                                                                      \
+            FAIL() << "cannot decode " << kDemoMusicPath << " (is the build done?)";               \
     } while (0)
 
 double _ToDb(double amplitude) {
@@ -217,5 +221,5 @@ TEST(MusicAsset, KicksLandOnTheBeatGridAt140Bpm) {
     ASSERT_GE(spacing.size(), 100u);
     std::nth_element(spacing.begin(), spacing.begin() + spacing.size() / 2, spacing.end());
     double bpm = 60.0 / spacing[spacing.size() / 2];
-    EXPECT_NEAR(bpm, 140.0, 0.5);
+    EXPECT_NEAR(bpm, kDemoBeatsPerMinute, 0.5);
 }

@@ -1,0 +1,172 @@
+// host: the show's start-up, its clocks and its frames, in the window or
+// offscreen.
+#include "host.h"
+
+#include "demo.h"
+
+#include "rocket/ruvo-rocket.h"
+#include "ruvo/pc-offscreen.h"
+#include "ruvo/pc-platform.h"
+#include "ruvo/ruvo-assert.h"
+#include "ruvo/ruvo-gl.h"
+#include "ruvo/ruvo-system.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+static const char* kPath = "demo/host";
+
+// The picture's place in the frame: the logical screen, or its letterbox in
+// the offscreen framebuffer.
+static PlatformViewport view_ = {0, 0, 0, 0};
+// The offscreen framebuffer's size; 0 without one.
+static int frameWidth_ = 0, frameHeight_ = 0;
+
+// The frame clock: its rate, the next frame to update, the reading the sync
+// controller takes, and the time of the last update.
+static bool onFrameClock_ = false;
+static double framesPerSecond_ = 60.0;
+static long nextFrame_ = 0;
+static double frameSeconds_ = 0.0;
+static double lastUpdateSeconds_ = 0.0;
+static float frameDelta_ = 0.0f;
+
+double Host_RowAt(double seconds) {
+    const double rowsPerSecond = (double)kDemoBeatsPerMinute / 60.0 * kDemoRowsPerBeat;
+    return seconds * rowsPerSecond;
+}
+
+// ---------------------------------------------------------------------------
+// Start-up.
+
+static PlatformViewport _Host_LogicalScreen() {
+    return {0, 0, ruvo_GetScreenWidth(), ruvo_GetScreenHeight()};
+}
+
+static void _Host_StartShow() {
+    glViewport(view_.x, view_.y, view_.width, view_.height);
+    ruvo_InitOrthoProjection();
+    glClearColor(0.4f, 0.4f, 0.39f, 1.0f);
+    demo.Init();
+}
+
+void Host_Start() {
+    view_ = _Host_LogicalScreen();
+    _Host_StartShow();
+}
+
+bool Host_OpenOffscreen(int width, int height, const char** problem) {
+    if (!Offscreen_CreateContext(problem)) return false;
+    if (!Host_ResizeOffscreen(width, height)) {
+        if (problem) *problem = "cannot make a framebuffer of that size";
+        return false;
+    }
+    return true;
+}
+
+bool Host_ResizeOffscreen(int width, int height) {
+    if (width != frameWidth_ || height != frameHeight_) {
+        if (!Offscreen_CreateFramebuffer(width, height)) return false;
+        frameWidth_ = width;
+        frameHeight_ = height;
+    }
+    // The window's letterbox: the 4:3 picture centred in the frame.
+    view_ = Platform_Letterbox(width, height, ruvo_GetScreenWidth(), ruvo_GetScreenHeight());
+    glViewport(view_.x, view_.y, view_.width, view_.height);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The frame clock, as the sync controller and the traffic read it.
+
+static double _Host_FrameClock() {
+    return frameSeconds_;
+}
+
+static float _Host_FrameDelta() {
+    return frameDelta_;
+}
+
+// Frame 0 next, the clock at 0, and the frame clock the one the sync
+// controller and the traffic read.
+static void _Host_ResetFrameClock() {
+    nextFrame_ = 0;
+    frameSeconds_ = 0.0;
+    lastUpdateSeconds_ = -1.0 / framesPerSecond_;
+    Rocket_SetClock(_Host_FrameClock);
+    Demo_SetDeltaTimeSource(_Host_FrameDelta);
+}
+
+void Host_StartOnFrameClock(double framesPerSecond) {
+    RUVO_ASSERT(framesPerSecond > 0, kPath, "The frame clock needs frames per second above 0");
+    framesPerSecond_ = framesPerSecond;
+    onFrameClock_ = true;
+    _Host_ResetFrameClock();
+    if (frameWidth_ == 0) view_ = _Host_LogicalScreen();
+    _Host_StartShow();
+    // With an audio device open the show would follow its music instead.
+    RUVO_ASSERT(!demo.music, kPath, "The frame clock runs without music");
+}
+
+// ---------------------------------------------------------------------------
+// Stepping and drawing.
+
+static void _Host_UpdateAt(double seconds) {
+    frameSeconds_ = seconds;
+    frameDelta_ = (float)(seconds - lastUpdateSeconds_);
+    lastUpdateSeconds_ = seconds;
+    demo.Update();
+}
+
+bool Host_Ended() {
+    return demo.WantQuit();
+}
+
+void Host_Update() {
+    if (onFrameClock_) {
+        _Host_UpdateAt((double)nextFrame_ / framesPerSecond_);
+        nextFrame_++;
+        return;
+    }
+    demo.Update();
+}
+
+void Host_Draw() {
+    demo.Draw();
+}
+
+// A look aside: the show updated to a time between two frames and drawn, then
+// put back whole as it was, so the run goes on as if it had not been drawn.
+static void _Host_DrawAside(double seconds) {
+    const Demo kept = demo;
+    const double keptUpdate = lastUpdateSeconds_;
+    _Host_UpdateAt(seconds);
+    demo.Draw();
+    demo = kept;
+    lastUpdateSeconds_ = keptUpdate;
+}
+
+void Host_DrawFrameAt(double seconds) {
+    const double frames = seconds * framesPerSecond_;
+    const long nearest = llround(frames);
+    const bool onFrame = fabs(frames - (double)nearest) < 1e-6;
+    const long last = onFrame ? nearest : (long)floor(frames);
+    while (nextFrame_ <= last) Host_Update();
+    glViewport(view_.x, view_.y, view_.width, view_.height);
+    if (onFrame)
+        demo.Draw();
+    else
+        _Host_DrawAside(seconds);
+}
+
+void Host_Rewind() {
+    _Host_ResetFrameClock();
+    Rocket_SetRow(0);
+    demo.currentScene = 1;
+}
+
+void Host_HoldAtRow(double row) {
+    frameSeconds_ = row / Host_RowAt(1.0);
+    Rocket_UpdateRow();
+}

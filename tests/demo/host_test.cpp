@@ -1,0 +1,71 @@
+// The show's host: the tempo it counts rows by, the frame clock's updates, a
+// frame between two frames that leaves no trace, and the rewind. The
+// start-up itself is checked against the live window in capture_test.
+#include "demo_test_helpers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class HostTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        REQUIRE_GL();
+        DemoTest_Prepare();
+        Host_Rewind();
+        demo.carOffset = 0;
+        demo.blipSize = 1;
+    }
+};
+
+} // namespace
+
+TEST(HostTempo, RowsRunAt140BeatsOf4Rows) {
+    EXPECT_DOUBLE_EQ(Host_RowAt(0), 0);
+    EXPECT_DOUBLE_EQ(Host_RowAt(60), 560);
+    EXPECT_NEAR(Host_RowAt(60.0 / 140.0), 4, 1e-12) << "one beat";
+    EXPECT_NEAR(Host_RowAt(112.2857), 1048, 1e-3) << "the show's last key";
+}
+
+TEST_F(HostTest, FrameUpdatesMoveTheRowAndTheTraffic) {
+    // At 60 frames a second, 60 updates: frames 0 to 59, 1 s of traffic from
+    // frame 0's own step. 20.1 units a second wrap once at 385 / 20 = 19.25.
+    for (int k = 0; k < 60; k++) Host_Update();
+    EXPECT_NEAR(Rocket_GetRow(), Host_RowAt(59.0 / 60.0), 1e-4);
+    EXPECT_NEAR(demo.carOffset, 0.85f, 1e-3);
+    Host_Update();
+    EXPECT_NEAR(Rocket_GetRow(), Host_RowAt(1.0), 1e-4);
+}
+
+TEST_F(HostTest, AFrameBetweenTwoFramesIsDrawnAtItsTimeAndLeavesNoTrace) {
+    Host_DrawFrameAt(1.0);
+    const float car = demo.carOffset, blip = demo.blipSize;
+
+    Host_DrawFrameAt(1.005);
+    EXPECT_NEAR(Rocket_GetRow(), Host_RowAt(1.005), 1e-4) << "drawn at its own time";
+    EXPECT_EQ(demo.carOffset, car);
+    EXPECT_EQ(demo.blipSize, blip);
+    Host_DrawFrameAt(1.5);
+    const float after = demo.carOffset, afterBlip = demo.blipSize;
+
+    // The same frames without the look aside.
+    Host_Rewind();
+    demo.carOffset = 0;
+    demo.blipSize = 1;
+    Host_DrawFrameAt(1.0);
+    Host_DrawFrameAt(1.5);
+    EXPECT_EQ(demo.carOffset, after);
+    EXPECT_EQ(demo.blipSize, afterBlip);
+}
+
+TEST_F(HostTest, TheShowEndsOnItsLastRowAndARewindStartsItAgain) {
+    EXPECT_FALSE(Host_Ended());
+    // Past row 1048: the controller keeps the time as a float.
+    Host_HoldAtRow(1049);
+    Host_Draw();
+    EXPECT_TRUE(Host_Ended()) << "scene 99 drawn";
+    Host_Rewind();
+    EXPECT_FALSE(Host_Ended());
+    Host_Update();
+    EXPECT_EQ(Rocket_GetRow(), 0.0);
+}
