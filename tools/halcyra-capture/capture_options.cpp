@@ -1,0 +1,176 @@
+// capture_options: halcyra-capture's command line.
+#include "capture.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+static const char* const kUsage =
+    "usage: halcyra-capture MODE [options]\n"
+    "modes:\n"
+    "  --at T1,T2,...  --out DIR     DIR/frame-<seconds>.png for each time given\n"
+    "  --all --out DIR               every frame as DIR/frame-NNNNNN.png\n"
+    "  --video FILE.mp4              the show with its music, H.264/AAC (needs ffmpeg)\n"
+    "  --sheet FILE.png              a contact sheet, one labelled frame every --every seconds\n"
+    "options:\n"
+    "  --fps F          frames per second of the capture clock (default 60)\n"
+    "  --size WxH       picture size (default 640x480; 1280x720 for --video;\n"
+    "                   one tile of the sheet, 240x180)\n"
+    "  --from S --to S  limit the capture to part of the show (seconds)\n"
+    "  --columns N      tiles per line of the sheet (default 4)\n"
+    "  --every S        seconds between the sheet's tiles (default 7)\n"
+    "  --workers N      rendering processes (default: one per core)\n"
+    "  --help           this text\n"
+    "Run from the build directory (or anywhere: the assets are looked for next to the program).\n";
+
+void Capture_Fail(const char* format, ...) {
+    fprintf(stderr, "halcyra-capture: ");
+    va_list arguments;
+    va_start(arguments, format);
+    vfprintf(stderr, format, arguments);
+    va_end(arguments);
+    fprintf(stderr, "\n");
+    exit(2);
+}
+
+// ---------------------------------------------------------------------------
+// Values.
+
+// A finite number, the whole text; false otherwise.
+static bool _Capture_Number(const char* text, double* value) {
+    char* end = nullptr;
+    errno = 0;
+    *value = strtod(text, &end);
+    return end != text && !*end && !errno && std::isfinite(*value);
+}
+
+static double _Capture_Seconds(const char* option, const char* text) {
+    double value;
+    if (!_Capture_Number(text, &value) || value < 0)
+        Capture_Fail("%s takes a number of seconds not below 0", option);
+    return value;
+}
+
+static int _Capture_Count(const char* option, const char* text, int low, int high) {
+    int value = 0;
+    char tail = 0;
+    if (sscanf(text, "%d%c", &value, &tail) != 1 || value < low || value > high)
+        Capture_Fail("%s takes %d to %d: %s", option, low, high, text);
+    return value;
+}
+
+static double _Capture_Rate(const char* text) {
+    double value;
+    if (!_Capture_Number(text, &value) || value < 1 || value > 240)
+        Capture_Fail("%s takes 1 to 240 frames per second", "--fps");
+    return value;
+}
+
+static void _Capture_Size(const char* text, CaptureOptions* o) {
+    char tail = 0;
+    if (sscanf(text, "%dx%d%c", &o->width, &o->height, &tail) != 2 || o->width < 16 ||
+        o->height < 16 || o->width > 8192 || o->height > 8192)
+        Capture_Fail("--size takes WxH, 16 to 8192 pixels each: %s", text);
+}
+
+// Comma-separated times; an empty one is not a number either.
+static std::vector<double> _Capture_Times(const std::string& list) {
+    std::vector<double> times;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t comma = list.find(',', start);
+        if (comma == std::string::npos) comma = list.size();
+        times.push_back(_Capture_Seconds("--at", list.substr(start, comma - start).c_str()));
+        start = comma + 1;
+    }
+    return times;
+}
+
+// ---------------------------------------------------------------------------
+// Options.
+
+static void _Capture_SetMode(CaptureOptions* o, CaptureMode mode, const char* name) {
+    if (o->mode != ModeNone) Capture_Fail("%s: choose one of --at, --all, --video, --sheet", name);
+    o->mode = mode;
+}
+
+// One option that takes a value; false when there is no such option.
+static bool _Capture_ParseValue(CaptureOptions* o, const std::string& option, const char* value) {
+    if (option == "--at") {
+        _Capture_SetMode(o, ModeAt, "--at");
+        o->at = _Capture_Times(value);
+    } else if (option == "--video" || option == "--sheet") {
+        _Capture_SetMode(o, option == "--video" ? ModeVideo : ModeSheet, option.c_str());
+        o->out = value;
+    } else if (option == "--out") {
+        o->out = value;
+    } else if (option == "--fps") {
+        o->fps = _Capture_Rate(value);
+    } else if (option == "--size") {
+        _Capture_Size(value, o);
+    } else if (option == "--from") {
+        o->from = _Capture_Seconds("--from", value);
+    } else if (option == "--to") {
+        o->to = _Capture_Seconds("--to", value);
+    } else if (option == "--columns") {
+        o->columns = _Capture_Count("--columns", value, 1, 64);
+    } else if (option == "--every") {
+        o->every = _Capture_Seconds("--every", value);
+        if (o->every <= 0) Capture_Fail("%s takes seconds above 0", "--every");
+    } else if (option == "--workers") {
+        o->workers = _Capture_Count("--workers", value, 1, 64);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// What no single option can check.
+static void _Capture_CheckOptions(const CaptureOptions& o) {
+    if (o.mode == ModeNone)
+        Capture_Fail("%s", "no mode: give --at, --all, --video or --sheet (see --help)");
+    if ((o.mode == ModeAt || o.mode == ModeAll) && o.out.empty())
+        Capture_Fail("%s needs --out DIR", o.mode == ModeAt ? "--at" : "--all");
+    if (o.mode == ModeVideo && o.out.size() < 4) Capture_Fail("%s", "--video needs FILE.mp4");
+    if (o.to >= 0 && o.to < o.from) Capture_Fail("%s", "--to is before --from");
+}
+
+static void _Capture_FillDefaults(CaptureOptions* o) {
+    if (o->width == 0) {
+        o->width = o->mode == ModeVideo ? 1280 : o->mode == ModeSheet ? 240 : 640;
+        o->height = o->mode == ModeVideo ? 720 : o->mode == ModeSheet ? 180 : 480;
+    }
+    if (o->mode == ModeVideo && (o->width % 2 || o->height % 2))
+        Capture_Fail("%s", "--video needs an even width and height");
+    if (o->workers == 0) {
+        const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+        o->workers = cores > 0 ? (int)std::min(cores, 64L) : 1;
+    }
+}
+
+CaptureOptions Capture_ParseOptions(int argc, char** argv) {
+    CaptureOptions o;
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            fputs(kUsage, stdout);
+            exit(0);
+        }
+        if (a == "--all") {
+            _Capture_SetMode(&o, ModeAll, "--all");
+            continue;
+        }
+        if (a.compare(0, 2, "--") != 0)
+            Capture_Fail("unexpected argument: %s (see --help)", argv[i]);
+        if (i + 1 >= argc) Capture_Fail("%s needs a value", argv[i]);
+        if (!_Capture_ParseValue(&o, a, argv[++i]))
+            Capture_Fail("unknown option %s (see --help)", argv[i - 1]);
+    }
+    _Capture_CheckOptions(o);
+    _Capture_FillDefaults(&o);
+    return o;
+}
