@@ -17,6 +17,7 @@ cases=(
     "--at -3 --out $work|--at takes a number"
     "--at 1|--at needs --out DIR"
     "--all --fps 0 --out $work|--fps takes 1 to 240"
+    "--all --fps x --out $work|--fps takes 1 to 240 frames per second"
     "--sheet $work/s.png --size 12x9|--size takes WxH"
     "--sheet $work/s.png --columns 0|--columns takes 1 to 64"
     "--video $work/v.mp4 --size 641x480|even width and height"
