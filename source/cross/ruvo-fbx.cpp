@@ -5,6 +5,7 @@
 #include "ruvo/ruvo-log.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -24,10 +25,18 @@ Scene* FBX_Load(const char* path) {
     FBXError error;
     FBXScene* fbx = FBXReader_LoadFile(path, &options, &error);
     if (!fbx) {
+        // "cannot open 'x': why" says it all; otherwise the file, what is
+        // wrong with it, where, and the details.
+        char reason[512];
+        if (error.type == FBX_ERROR_FILE_NOT_FOUND)
+            snprintf(reason, sizeof reason, "%s", error.description);
+        else
+            snprintf(reason, sizeof reason, "%s: %s at %s %llu: %s", path,
+                     FBXReader_ErrorReason(error.type), error.offset_is_line ? "line" : "byte",
+                     (unsigned long long)error.offset, error.description);
         static bool ignoreThis = false;
         if (!ignoreThis)
-            AssertFunctionPrintf(kPath, 20, &ignoreThis, "Cannot load fbx: %s\n",
-                                 error.description);
+            AssertFunctionPrintf(kPath, 20, &ignoreThis, "Cannot load fbx: %s\n", reason);
         return nullptr;
     }
     // The parsed scene stays for the whole run (node names point into it);

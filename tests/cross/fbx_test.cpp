@@ -212,11 +212,19 @@ TEST(FBX, MissingOrBrokenFileReportsAndReturnsNull) {
     std::string broken =
         WriteTemp("broken.fbx", WriteBinary(TestScene(7400), 7400, true).substr(0, 200));
     EXPECT_EQ(FBX_Load(broken.c_str()), nullptr);
-    ASSERT_EQ(asserts.reports.size(), 2u);
-    EXPECT_EQ(asserts.reports[0],
-              "source/cross/ruvo-fbx:20:Cannot load fbx: cannot open 'no/such/ship.fbx'\n");
-    EXPECT_EQ(asserts.reports[1].rfind("source/cross/ruvo-fbx:20:Cannot load fbx: record ", 0), 0u)
-        << asserts.reports[1];
+    std::string text =
+        WriteTemp("broken.txt.fbx", "; FBX 7.4.0 project file\nFBXHeaderExtension: "
+                                    "{\n\tFBXVersion: 7400\n}\nObjects: {\n\t? 1\n}\n");
+    EXPECT_EQ(FBX_Load(text.c_str()), nullptr);
+    // Why, and where: the byte offset in a binary file, the line in a text.
+    ASSERT_EQ(asserts.reports.size(), 3u);
+    EXPECT_EQ(asserts.reports[0], "source/cross/ruvo-fbx:20:Cannot load fbx: cannot open "
+                                  "'no/such/ship.fbx': No such file or directory\n");
+    EXPECT_EQ(asserts.reports[1], "source/cross/ruvo-fbx:20:Cannot load fbx: " + broken +
+                                      ": corrupt file at byte 168: record 'GlobalSettings' claims "
+                                      "to end at 690, outside 195 to 200\n");
+    EXPECT_EQ(asserts.reports[2], "source/cross/ruvo-fbx:20:Cannot load fbx: " + text +
+                                      ": corrupt file at line 6: expected 'Name:' at '? 1\n}\n'\n");
     EXPECT_EQ(log.text.rfind("Reading fbx file no/such/ship.fbx\n", 0), 0u);
 }
 
