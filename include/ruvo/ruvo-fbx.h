@@ -31,8 +31,9 @@
 // the fan from its first corner). Faces without area (under three corners,
 // all in a line or in one point) add nothing. Ear clipping is bounded: after
 // a fixed amount of work per conversion the remaining polygons are fanned,
-// and the log says so. Attributes a mesh lacks (normals, UVs) are skipped.
-// UVs are stored with V flipped (1 - v).
+// and the log says so. Attributes a mesh lacks (normals, UVs) are skipped;
+// UVs are stored as the file gives them, which with textures held bottom
+// row first shows them the right way up.
 //
 // A node holds one mesh and one material. A mesh whose polygons use several
 // of its node's materials (the file's per-polygon material layer), or that

@@ -918,10 +918,7 @@ FBXMeshParts _FBX_LoadMeshParts(FBXNode* node) {
 void PushVertex(FBXMesh* source, Mesh* mesh, uint32_t corner, uint64_t slot) {
     PushPosition(mesh, slot, source->vertex_position[corner]);
     if (source->vertex_normal.exists) PushNormal(mesh, slot, source->vertex_normal[corner]);
-    if (source->vertex_uv.exists && mesh->uvs) {
-        FBXVec2 uv = source->vertex_uv[corner];
-        PushUV(mesh, slot, FBXVec2{uv.x, 1.0f - uv.y});
-    }
+    if (source->vertex_uv.exists && mesh->uvs) PushUV(mesh, slot, source->vertex_uv[corner]);
 }
 
 void PushPosition(Mesh* mesh, uint64_t slot, FBXVec3 position) {

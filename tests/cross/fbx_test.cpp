@@ -4,9 +4,9 @@
 // same picture, nodes drawn where the file places them (rotation orders,
 // pre- and post-rotation, pivots, scale under rotation, inherit types,
 // geometry transforms, mirrors, units); polygons cut into triangles inside
-// their outline, meshes split by material and size, the load errors; and
-// every shared sample file against its manifest and drawn where its meshes
-// lie.
+// their outline, meshes split by material and size, textures the right way
+// up, the load errors; and every shared sample file against its manifest
+// and drawn where its meshes lie.
 #include "cross/fbx_fixture.h"
 #include "ruvo/ruvo-fbx.h"
 #include "ruvo/ruvo-image.h"
@@ -137,9 +137,9 @@ TEST(FBX, TestSceneBecomesTheEngineScene) {
         EXPECT_EQ(e[4], e[2]);
         EXPECT_EQ(e[5], 4 * q + 3);
     }
-    // The corner with UV (0.25, 0.75) is stored as (0.25, 0.25).
+    // UVs are stored as the file gives them (GL's texture orientation too).
     EXPECT_EQ(cube->uvs[0], 0.25f);
-    EXPECT_EQ(cube->uvs[1], 0.25f);
+    EXPECT_EQ(cube->uvs[1], 0.75f);
     EXPECT_EQ(cube->normals[3 * 4 + 1], 1.0f); // second face points up
 
     // A shared material is one engine material.
@@ -1400,6 +1400,30 @@ uint32_t PixelAt(const std::vector<uint8_t>& rgba, int x, int y) {
 }
 
 } // namespace
+
+TEST(FBXGL, TexturedQuadReadsUprightAndUnmirrored) {
+    REQUIRE_GL();
+    // A quad with the usual FBX texture coordinates: (0, 0) at the
+    // picture's bottom left corner, (1, 1) at its top right.
+    std::vector<double> corners = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
+    Element uv = Layer("LayerElementUV", "UV", "UVIndex", "ByPolygonVertex", "IndexToDirect",
+                       {0, 0, 1, 0, 1, 1, 0, 1}, {0, 1, 2, 3});
+    AssertCapture asserts;
+    LogCapture log;
+    Scene* scene = LoadModel("textured.fbx", corners, {0, 1, 2, ~3}, {uv}, {"Picture"});
+    ASSERT_NE(scene, nullptr);
+    // The picture: red top left, green top right, blue below.
+    Image* picture = MakeTexture("picture.png", 4, 4, [](int x, int y, int w, int h) {
+        return y < h / 2 ? 0x0000ffu : x < w / 2 ? 0xff0000u : 0x00ff00u;
+    });
+    Scene_SetAllMaterialTextures(scene, picture);
+    std::vector<uint8_t> pixels = RenderFlat(scene, -1.5f, 1.5f, -1.5f, 1.5f);
+    TestGL_WritePNG(TestPath_Binary("fbx_textured_quad.png"), pixels, 640, 480);
+    EXPECT_EQ(PixelAt(pixels, 240, 330), 0xff0000u); // top left
+    EXPECT_EQ(PixelAt(pixels, 400, 330), 0x00ff00u); // top right
+    EXPECT_EQ(PixelAt(pixels, 240, 150), 0x0000ffu); // bottom
+    EXPECT_EQ(PixelAt(pixels, 400, 150), 0x0000ffu);
+}
 
 TEST(FBXGL, EachMaterialDrawsItsOwnFaces) {
     REQUIRE_GL();

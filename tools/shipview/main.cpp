@@ -85,9 +85,10 @@ bool _View_LoadShip(const char* path) {
             min_[k] = std::fmin(min_[k], corner.p[k]);
             max_[k] = std::fmax(max_[k], corner.p[k]);
         }
-        // The engine stores (u, 1 - v) and its textures hold the bottom row first.
+        // FBX texture coordinates are GL's: v = 0 on the picture's bottom row,
+        // which the engine's textures hold first.
         corner.uv[0] = static_cast<float>(uvs->numbers[2 * t]);
-        corner.uv[1] = 1 - static_cast<float>(uvs->numbers[2 * t + 1]);
+        corner.uv[1] = static_cast<float>(uvs->numbers[2 * t + 1]);
         polygon.push_back(corner);
         if (last) {
             for (size_t k = 1; k + 1 < polygon.size(); k++)
