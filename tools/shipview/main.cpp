@@ -6,9 +6,9 @@
 // Reads the mesh straight from the file's records (tools/shipgen/fbx_records.h)
 // and the livery through the engine's PNG and image loaders, and draws them
 // with OpenGL 1.x the way the show does. The sheet: the shape lit and
-// untextured (side, top, front three quarters); the livery unlit with v
-// flipped as the engine's importer flips it (side, top, front three quarters,
-// rear three quarters, front); the wireframe as the show draws it, one line
+// untextured (side, top, front three quarters); the livery unlit with the
+// file's texture coordinates as the engine takes them (side, top, front
+// three quarters, rear three quarters, front); the wireframe as the show draws it, one line
 // loop per triangle seen by its default camera. "close": both three-quarter
 // views, the shape and the wireframe, larger. "top": the livery from above,
 // nose to the left. Needs a display (Xvfb will do).
