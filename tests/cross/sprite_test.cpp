@@ -96,7 +96,7 @@ TEST(Sprite, Draw3DAtTheOrigin) {
 }
 
 TEST(Sprite, SheetsWhoseFramesDoNotFitAreRefused) {
-    Image image = {1.0f, {1, 1, 1, 1}, 64, 16, 0, 0};
+    Image image = {1.0f, {1, 1, 1, 1}, 64, 16, 0, 0, false};
     vec2 cell = {0.0f, 0.0f};
     // A two-frame sheet of 32 x 16 frames, then each way of breaking it.
     const Font good = {32, 16, &image, &cell, 0.5f, 1.0f, 0, 2, 0.0f, 0.0f, 2.0f};
