@@ -230,6 +230,9 @@ void Demo::Update() {
     // and carries the offset over many spacings.
     if (spacing > 0.0f && carOffset > spacing) carOffset = fmodf(carOffset, spacing);
     MapUpdate();
+    // The scene is read here as well as in Draw: a window that is covered or
+    // minimised is not drawn, and the show must still end at its time.
+    currentScene = Rocket_Int(scene);
 }
 
 void Demo::Draw() {

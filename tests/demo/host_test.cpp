@@ -69,3 +69,11 @@ TEST_F(HostTest, TheShowEndsOnItsLastRowAndARewindStartsItAgain) {
     Host_Update();
     EXPECT_EQ(Rocket_GetRow(), 0.0);
 }
+
+TEST_F(HostTest, TheShowEndsOnTimeWhenItsWindowIsNotDrawn) {
+    // A covered window gets no draws; the updates alone end the show.
+    int frames = 0;
+    while (!Host_Ended() && frames < 60 * 120) Host_Update(), frames++;
+    EXPECT_TRUE(Host_Ended());
+    EXPECT_NEAR(frames / 60.0, 112.3, 0.2) << "ended at the last key";
+}
