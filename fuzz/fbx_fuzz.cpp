@@ -4,9 +4,11 @@
 //
 // Properties of an accepted scene: a consistent tree (each child names its
 // parent, the root has none), faces inside the mesh's corners, the triangle
-// count the sum over faces, every attribute index inside its values; and the
-// engine scene built from it has a mesh for every FBX mesh node with an index
-// array that stays inside its slots. The reader's records are released
+// count the sum over faces, every attribute index inside its values, a
+// material per face or none; and the engine scene built from it has, for
+// every FBX mesh node, a mesh or at least two mesh parts (child nodes in
+// front of its own, each under 65536 slots), with no more triangles than the
+// faces hold and index arrays that stay inside their slots. The reader's records are released
 // afterwards, so the leak check at the end of each input sees what the reader
 // leaves behind, on failure too.
 #include "fuzz_support.h"
@@ -35,6 +37,7 @@ static void _Fuzz_CheckMesh(const FBXMesh* mesh) {
         if (face.num_indices >= 3) triangles += face.num_indices - 2;
     }
     FUZZ_CHECK(triangles == mesh->num_triangles);
+    FUZZ_CHECK(mesh->face_material.count == 0 || mesh->face_material.count == mesh->faces.count);
     _Fuzz_CheckAttribute(mesh->vertex_position, mesh->num_indices);
     _Fuzz_CheckAttribute(mesh->vertex_normal, mesh->num_indices);
     _Fuzz_CheckAttribute(mesh->vertex_uv, mesh->num_indices);
@@ -49,17 +52,31 @@ static size_t _Fuzz_CheckTree(const FBXNode* node, const FBXNode* parent, int de
     return nodes;
 }
 
+// Triangles of one engine mesh, its indices checked against its slots.
+static int64_t _Fuzz_CheckEngineMesh(const Mesh* mesh) {
+    FUZZ_CHECK(mesh && mesh->indexCount >= 0 && mesh->indexCount % 3 == 0);
+    for (int32_t i = 0; i < mesh->indexCount; i++) FUZZ_CHECK(mesh->indices[i] < mesh->vertexCount);
+    return mesh->indexCount / 3;
+}
+
 static void _Fuzz_CheckEngineNode(const Node* node, const FBXNode* source) {
     FUZZ_CHECK(node->transform);
-    FUZZ_CHECK(DynamicArray_CountNode(node->children) == (int64_t)source->children.count);
+    int64_t parts = DynamicArray_CountNode(node->children) - (int64_t)source->children.count;
+    FUZZ_CHECK(parts == 0 || (source->mesh && parts >= 2));
     if (source->mesh) {
-        const Mesh* mesh = node->mesh;
-        FUZZ_CHECK(mesh && mesh->indexCount == (int32_t)(3 * source->mesh->num_triangles));
-        for (int32_t i = 0; i < mesh->indexCount; i++)
-            FUZZ_CHECK(mesh->indices[i] < mesh->vertexCount || mesh->vertexCount > 65536);
+        int64_t triangles = 0;
+        if (parts == 0) triangles = _Fuzz_CheckEngineMesh(node->mesh);
+        FUZZ_CHECK(parts == 0 || !node->mesh);
+        for (int64_t i = 0; i < parts; i++) {
+            const Node* part = DynamicArray_GetNode(node->children, i);
+            FUZZ_CHECK(part && DynamicArray_CountNode(part->children) == 0);
+            FUZZ_CHECK(part->mesh && part->mesh->vertexCount < 65536);
+            triangles += _Fuzz_CheckEngineMesh(part->mesh);
+        }
+        FUZZ_CHECK(triangles <= (int64_t)source->mesh->num_triangles);
     }
     for (size_t i = 0; i < source->children.count; i++)
-        _Fuzz_CheckEngineNode(DynamicArray_GetNode(node->children, (int64_t)i),
+        _Fuzz_CheckEngineNode(DynamicArray_GetNode(node->children, parts + (int64_t)i),
                               source->children.data[i]);
 }
 

@@ -17,10 +17,9 @@
 // a stripe at |x| < 10 on the hull top lands on the hull top, a number drawn
 // upright in a side region reads upright from that side.
 //
-// Texture coordinate convention: v grows downwards in the picture (v = 0 on
-// its top row). The engine's importer stores 1 - v and its PNG loader puts
-// the picture's bottom row at t = 0, so this is the orientation that shows
-// the picture the right way up there.
+// Texture coordinates are FBX's and GL's: (0, 0) at the picture's bottom
+// left corner, v growing upwards. The painter works in pixels from the top
+// left corner (ShipLayout_Pixel), as a picture is stored.
 #pragma once
 
 // The file holds the design at 0.7 of its size, 560 units long: the show draws the
@@ -136,16 +135,23 @@ inline float ShipLayout_Axis(ShipAxis axis, float x, float y, float z) {
     return 0;
 }
 
-// Texture coordinate (u, v; v = 0 on the picture's top row) of a point of
-// ship space painted in the given region.
-inline void ShipLayout_UV(ShipRegion region, float x, float y, float z, float* u, float* v) {
+// The pixel of the picture (from its top left corner) where a point of ship
+// space is painted in the given region.
+inline void ShipLayout_Pixel(ShipRegion region, float x, float y, float z, float* px, float* py) {
     const ShipRegionLayout& r = kShipRegions[region];
     float a = ShipLayout_Axis(r.aAxis, x, y, z);
     float b = ShipLayout_Axis(r.bAxis, x, y, z);
-    float px = r.x + (a - r.a0) / (r.a1 - r.a0) * r.w;
-    float py = r.y + (b - r.b0) / (r.b1 - r.b0) * r.h;
+    *px = r.x + (a - r.a0) / (r.a1 - r.a0) * r.w;
+    *py = r.y + (b - r.b0) / (r.b1 - r.b0) * r.h;
+}
+
+// Texture coordinate (u, v; v = 0 on the picture's bottom row) of a point of
+// ship space painted in the given region.
+inline void ShipLayout_UV(ShipRegion region, float x, float y, float z, float* u, float* v) {
+    float px, py;
+    ShipLayout_Pixel(region, x, y, z, &px, &py);
     *u = px / kShipAtlasSize;
-    *v = py / kShipAtlasSize;
+    *v = 1.0f - py / kShipAtlasSize;
 }
 
 // The axis values (a, b) a region shows at a point of the picture (pixel

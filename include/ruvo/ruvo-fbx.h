@@ -1,8 +1,8 @@
 // ruvo-fbx: FBX import. FBX_Load reads a file with the FBX reader
 // (ruvo-fbxreader) and builds an engine Scene from it: one Node per FBX node,
-// a Mesh per node with a mesh, a Material per distinct material name, a Light
-// per light; cameras and bones are only logged. The conversion writes every
-// node to the info log, indented one tab per level.
+// a Mesh (or several, below) per node with a mesh, a Material per distinct
+// material name, a Light per light; cameras and bones are only logged. The
+// conversion writes every node to the info log, indented one tab per level.
 //
 // Transforms: a node's Transform (position, Euler angles for drawing's
 // x-then-y-then-z turns, scale) places it where the file does, its pivots,
@@ -24,15 +24,29 @@
 // children and the whole model arrives Y-up in metres.
 //
 // Meshes get one vertex slot per face corner and room for 3 slots and 3
-// indices per triangle: triangles and quads as drawn by the engine, faces of
-// five or more corners as fans from their first corner, faces under three
-// corners add nothing. Attributes a mesh lacks (normals, UVs) are skipped.
-// UVs are stored with V flipped (1 - v). Vertex numbers are 16-bit, so a mesh
-// beyond 65536 slots wraps.
+// indices per triangle. Faces are cut into triangles that lie inside them
+// and wind as they do: a triangle stays one, a quad is split along the
+// diagonal inside it (from corner 0 unless it is dented at corner 1 or 3),
+// larger faces are cut by ear clipping in their plane (a convex one becomes
+// the fan from its first corner). Faces without area (under three corners,
+// all in a line or in one point) add nothing. Ear clipping is bounded: after
+// a fixed amount of work per conversion the remaining polygons are fanned,
+// and the log says so. Attributes a mesh lacks (normals, UVs) are skipped;
+// UVs are stored as the file gives them, which with textures held bottom
+// row first shows them the right way up.
 //
-// Failure: a file that cannot be read reports "Cannot load fbx: %s\n" with
-// the reader's description through the assertion facility
-// ("source/cross/ruvo-fbx") and FBX_Load returns null.
+// A node holds one mesh and one material. A mesh whose polygons use several
+// of its node's materials (the file's per-polygon material layer), or that
+// needs more slots than 16-bit vertex numbers address, becomes several
+// engine meshes on child nodes of its node: one material each, each under
+// 65536 slots, zero transform, named "node/material" ("node/material 2"...
+// for further parts of one material), in front of the node's own children.
+// Without a material layer every polygon uses the node's first material.
+//
+// Failure: a file that cannot be read reports "Cannot load fbx: %s\n"
+// through the assertion facility ("source/cross/ruvo-fbx") and FBX_Load
+// returns null. The text names the file, the reason, and the byte offset
+// (binary) or line (text) of the fault, or why the file cannot be opened.
 #pragma once
 
 #include "ruvo/ruvo-fbxreader.h"
@@ -45,8 +59,27 @@ Scene* FBX_Load(const char* path);
 // The steps of the conversion. _FBX_LoadNode places the node relative to
 // where `parent` is drawn (null: the node becomes the root).
 bool _FBX_LoadNode(Scene* scene, Node* parent, FBXNode* node, int16_t depth);
-Mesh* _FBX_LoadMesh(FBXMesh* mesh);
+Mesh* _FBX_LoadMesh(FBXMesh* mesh); // the whole mesh as one engine mesh
 Mesh* _FBX_AllocateMesh(FBXMesh* mesh);
+
+// The engine meshes an FBX node's mesh becomes, each with the material its
+// polygons use: an index into the FBX node's materials, or -1 for none.
+struct FBXMeshPart {
+    Mesh* mesh;
+    int32_t material;
+};
+struct FBXMeshParts {
+    FBXMeshPart* items; // malloc'd; _FBX_AttachMeshParts releases it
+    size_t count;
+};
+// One part when the mesh fits one engine mesh and uses one material (or
+// none); otherwise a part per material in use, in the node's material order
+// (faces without one last), each cut into runs of under 65536 slots.
+FBXMeshParts _FBX_LoadMeshParts(FBXNode* node);
+// Registers the node's materials and hangs the parts on the node: one part
+// becomes its mesh and material, several become child nodes (named
+// "node/material", zero transform) in front of its own children.
+void _FBX_AttachMeshParts(Scene* scene, Node* node, FBXNode* source, FBXMeshParts parts);
 Light* _FBX_LoadLight(FBXLight* light);
 void PushVertex(FBXMesh* source, Mesh* mesh, uint32_t corner, uint64_t slot);
 void PushPosition(Mesh* mesh, uint64_t slot, FBXVec3 position);

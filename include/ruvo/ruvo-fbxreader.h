@@ -28,12 +28,22 @@
 // so reach every node_to_world; the file's numbers are not touched.
 //
 // Failure: the loaders return null and fill the caller's FBXError with a
-// kind, the byte offset (binary) or line (ASCII) and a description. Every
-// offset, count, length and index in the file is checked before it is used:
-// records and arrays must lie inside their parents and the file, compressed
-// arrays may not claim more than deflate can produce from their bytes,
-// nesting stops at FBX_MAX_DEPTH, and an out-of-range attribute index is
-// clamped to the last value. Bad data is refused, never followed.
+// kind, the byte offset (binary) or line (ASCII) and a description;
+// FBXReader_ErrorReason names the kind in a few words. Every offset, count,
+// length and index in the file is checked before it is used: records and
+// arrays must lie inside their parents and the file, compressed arrays may
+// not claim more than deflate can produce from their bytes, nesting stops at
+// FBX_MAX_DEPTH, and an out-of-range attribute index is clamped to the last
+// value. Bad data is refused, never followed.
+//
+// Bounded work: what a file asks for is checked against the FBX_MAX_* limits
+// below before the memory is allocated, so that a small file cannot ask for
+// gigabytes (a compressed array may unpack to a thousand times its size, and
+// a mesh shared by many nodes is converted once per node). A file beyond a
+// limit is refused with FBX_ERROR_TOO_LARGE. The limits leave room for
+// models of about a million triangles.
+//
+// Text files may start with a UTF-8 byte-order mark.
 //
 // Dependencies: zlib (compressed arrays).
 #pragma once
@@ -42,6 +52,21 @@
 #include <cstdint>
 
 enum { FBX_MAX_DEPTH = 32, FBX_MAX_NODE_DEPTH = 256 };
+
+// Limits on what one file may ask for.
+enum : uint64_t {
+    FBX_MAX_FILE_BYTES = 256ull << 20, // size of a file FBXReader_LoadFile reads
+    // Numbers in arrays, all together, 8 bytes each in memory; in a text file
+    // every number counts (FBX 6.1 text writes arrays as plain lists).
+    FBX_MAX_ARRAY_VALUES = 1ull << 24,
+    FBX_MAX_CORNERS = 1ull << 22, // polygon corners, all geometry together
+    // Engine vertex slots of the meshes as the importer converts them: 3 per
+    // triangle, counted once for every node that uses a mesh.
+    FBX_MAX_MESH_SLOTS = 1ull << 22,
+};
+
+// Material number of a face that names none (a negative index in the file).
+const uint32_t FBX_NO_MATERIAL = 0xffffffffu;
 
 struct FBXVec2 {
     float x, y;
@@ -88,6 +113,10 @@ struct FBXMesh {
     FBXVertexVec3 vertex_position; // always exists when the mesh has faces
     FBXVertexVec3 vertex_normal;
     FBXVertexVec2 vertex_uv;
+    // Per face, the number of its material among the materials of the node
+    // that draws the mesh (FBX_NO_MATERIAL for none); empty when the file
+    // gives no material layer, in which case every face uses material 0.
+    FBXList<uint32_t> face_material;
 };
 
 enum FBXLightType : uint32_t {
@@ -254,13 +283,18 @@ enum FBXErrorType : uint32_t {
     FBX_ERROR_CORRUPT,        // an offset, length, count or token that cannot be right
     FBX_ERROR_DECOMPRESS,     // zlib refused a compressed array
     FBX_ERROR_TOO_DEEP,       // records or nodes nested beyond the limits
+    FBX_ERROR_TOO_LARGE,      // the file asks for more than a FBX_MAX_* limit allows
 };
 
 struct FBXError {
     FBXErrorType type;
     uint64_t offset;       // byte offset (binary) or line number (ASCII) of the problem
+    bool offset_is_line;   // the file is text: offset counts lines from 1
     char description[256]; // one line, no line end
 };
+
+// The kind of an error in a few words ("truncated file", "too large", ...).
+const char* FBXReader_ErrorReason(FBXErrorType type);
 
 FBXScene* FBXReader_LoadFile(const char* path, const FBXLoadOptions* options, FBXError* error);
 FBXScene* FBXReader_LoadMemory(const void* data, size_t size, const FBXLoadOptions* options,

@@ -4,7 +4,10 @@
 #include "ruvo/ruvo-assert.h"
 #include "ruvo/ruvo-log.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -12,6 +15,8 @@
 static const char* const kPath = "source/cross/ruvo-fbx";
 
 #define FBX_CHECK(condition, line, message) RUVO_ASSERT_AT(condition, kPath, line, message)
+
+static void _FBX_ResetEarClipWork();
 
 static const char* const kLightTypeNames[5] = {"point", "directional", "spot", "area",
                                                "volumetric"};
@@ -24,10 +29,18 @@ Scene* FBX_Load(const char* path) {
     FBXError error;
     FBXScene* fbx = FBXReader_LoadFile(path, &options, &error);
     if (!fbx) {
+        // "cannot open 'x': why" says it all; otherwise the file, what is
+        // wrong with it, where, and the details.
+        char reason[512];
+        if (error.type == FBX_ERROR_FILE_NOT_FOUND)
+            snprintf(reason, sizeof reason, "%s", error.description);
+        else
+            snprintf(reason, sizeof reason, "%s: %s at %s %llu: %s", path,
+                     FBXReader_ErrorReason(error.type), error.offset_is_line ? "line" : "byte",
+                     (unsigned long long)error.offset, error.description);
         static bool ignoreThis = false;
         if (!ignoreThis)
-            AssertFunctionPrintf(kPath, 20, &ignoreThis, "Cannot load fbx: %s\n",
-                                 error.description);
+            AssertFunctionPrintf(kPath, 20, &ignoreThis, "Cannot load fbx: %s\n", reason);
         return nullptr;
     }
     // The parsed scene stays for the whole run (node names point into it);
@@ -53,21 +66,66 @@ static vec3 _FBX_Vec3(FBXVec3 v) {
     return vec3{v.x, v.y, v.z};
 }
 
-static void _FBX_LoadMaterials(Scene* scene, Node* node, FBXNode* source) {
-    for (size_t i = 0; i < source->materials.count; ++i) {
-        FBXMaterial* fbxMaterial = source->materials[i];
-        if (!fbxMaterial) continue;
-        FBX_CHECK(scene->materials, 112, "No materials array in scene");
-        FBX_CHECK(!scene->materials || scene->materials->items, 113,
-                  "Scene materials array is nullptr");
-        if (!scene->materials || !scene->materials->items) continue;
-        Material* material = Scene_GetMaterial(scene, fbxMaterial->name);
-        if (!material) {
-            material = Material_Load(fbxMaterial->name, nullptr, MaterialType_Textured);
-            Scene_AddMaterial(scene, material);
-        }
-        node->material = material;
+// The engine material of one FBX material: the scene's of that name, or a
+// new one registered in the scene.
+static Material* _FBX_LoadMaterial(Scene* scene, FBXMaterial* fbxMaterial) {
+    if (!fbxMaterial) return nullptr;
+    FBX_CHECK(scene->materials, 112, "No materials array in scene");
+    FBX_CHECK(!scene->materials || scene->materials->items, 113,
+              "Scene materials array is nullptr");
+    if (!scene->materials || !scene->materials->items) return nullptr;
+    Material* material = Scene_GetMaterial(scene, fbxMaterial->name);
+    if (!material) {
+        material = Material_Load(fbxMaterial->name, nullptr, MaterialType_Textured);
+        Scene_AddMaterial(scene, material);
     }
+    return material;
+}
+
+// "node/material", and "node/material 2" and so on for further parts with
+// the same material. The string is kept for the life of the scene.
+static const char* _FBX_PartName(const char* node, const char* material, unsigned run) {
+    char name[256];
+    int length = run > 1 ? snprintf(name, sizeof name, "%s/%s %u", node, material, run)
+                         : snprintf(name, sizeof name, "%s/%s", node, material);
+    size_t size = (size_t)std::min(std::max(length, 0), (int)sizeof name - 1) + 1;
+    char* kept = (char*)malloc(size);
+    memcpy(kept, name, size - 1);
+    kept[size - 1] = '\0';
+    return kept;
+}
+
+void _FBX_AttachMeshParts(Scene* scene, Node* node, FBXNode* source, FBXMeshParts parts) {
+    // Every material of the node is registered, used or not, as the show
+    // gives all of a model's materials its texture.
+    size_t count = source->materials.count;
+    std::vector<Material*> materials(count);
+    for (size_t i = 0; i < count; ++i)
+        materials[i] = _FBX_LoadMaterial(scene, source->materials[i]);
+    auto material = [&](int32_t index) {
+        return index >= 0 && (size_t)index < count ? materials[index] : nullptr;
+    };
+    if (parts.count == 1) {
+        node->mesh = parts.items[0].mesh;
+        node->material = material(parts.items[0].material);
+    } else if (parts.count > 1) {
+        // Room for the parts in front of the node's own children.
+        DynamicArray* children = node->children;
+        node->children = DynamicArray_CreateNode(children->capacity + (int64_t)parts.count);
+        free(children->items);
+        free(children);
+        unsigned run = 0;
+        for (size_t k = 0; k < parts.count; ++k) {
+            const FBXMeshPart& part = parts.items[k];
+            run = k > 0 && parts.items[k - 1].material == part.material ? run + 1 : 1;
+            Material* m = material(part.material);
+            Node* piece = Node_Create(0);
+            Node_SetContent(piece, _FBX_PartName(source->name, m ? m->name : "no material", run),
+                            part.mesh, m);
+            Scene_AddChildNode(scene, node, piece);
+        }
+    }
+    free(parts.items);
 }
 
 // ---- Placing nodes ----
@@ -296,6 +354,7 @@ static bool _FBX_LoadNodeAt(Scene* scene, Node* parent, FBXNode* source, int16_t
                             const float* parentWorld);
 
 bool _FBX_LoadNode(Scene* scene, Node* parent, FBXNode* source, int16_t depth) {
+    _FBX_ResetEarClipWork();
     float parentWorld[16];
     memcpy(parentWorld, kIdentity, sizeof parentWorld);
     if (scene && parent && !Scene_GetNodeModelMatrix(scene, parent, parentWorld))
@@ -327,10 +386,12 @@ static bool _FBX_LoadNodeAt(Scene* scene, Node* parent, FBXNode* source, int16_t
         if (mesh->vertex_normal.exists)
             Log_InfoF(", %zu normals", mesh->vertex_normal.values.count);
         if (mesh->vertex_uv.exists) Log_InfoF(",%zu uvs", mesh->vertex_uv.values.count);
+        FBXMeshParts parts = _FBX_LoadMeshParts(source);
+        if (parts.count > 1) Log_InfoF(", in %zu parts", parts.count);
         Log_Info("\n");
-        node->mesh = _FBX_LoadMesh(mesh);
-        _FBX_PlaceMesh(node->mesh, placement);
-        _FBX_LoadMaterials(scene, node, source);
+        // The node's own copy of each part, placed as the file places the mesh.
+        for (size_t k = 0; k < parts.count; ++k) _FBX_PlaceMesh(parts.items[k].mesh, placement);
+        _FBX_AttachMeshParts(scene, node, source, parts);
     } else if (FBXLight* light = source->light) {
         Log_InfoF("\tLight %s, color: (%.2f, %.2f, %.2f) intensity: %.2f type: ", light->name,
                   light->color.x, light->color.y, light->color.z, light->intensity);
@@ -350,6 +411,382 @@ static bool _FBX_LoadNodeAt(Scene* scene, Node* parent, FBXNode* source, int16_t
     return true;
 }
 
+// ---- Polygons into triangles ----
+
+struct _FBX_Vec {
+    double x, y, z;
+};
+
+static _FBX_Vec _FBX_Sub(FBXVec3 a, FBXVec3 b) {
+    return _FBX_Vec{(double)a.x - b.x, (double)a.y - b.y, (double)a.z - b.z};
+}
+
+static _FBX_Vec _FBX_Cross(_FBX_Vec a, _FBX_Vec b) {
+    return _FBX_Vec{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+static double _FBX_Dot(_FBX_Vec a, _FBX_Vec b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// Whether a polygon with this area vector has any area; corners at infinity
+// or NaN give it none.
+static bool _FBX_HasArea(_FBX_Vec normal) {
+    double d = _FBX_Dot(normal, normal);
+    return d > 0 && std::isfinite(d);
+}
+
+// Twice the area of the triangle (a, b, c) along n: positive when it winds
+// counter-clockwise seen from n's side, 0 when flat, NaN with NaN corners.
+static double _FBX_Turn(FBXVec3 a, FBXVec3 b, FBXVec3 c, _FBX_Vec n) {
+    return _FBX_Dot(_FBX_Cross(_FBX_Sub(b, a), _FBX_Sub(c, a)), n);
+}
+
+// Ear clipping may take quadratic work or worse on large, twisted polygons.
+// A conversion (one call of _FBX_LoadNode or of _FBX_LoadMesh) may visit
+// this many corners while testing ears; past it, the rest of the polygons
+// are fanned from their first corner, and the log says so once.
+static const int64_t kEarClipWork = int64_t(1) << 24;
+static int64_t earClipWorkLeft_ = kEarClipWork;
+static bool earClipWarned_ = false;
+
+static void _FBX_ResetEarClipWork() {
+    earClipWorkLeft_ = kEarClipWork;
+    earClipWarned_ = false;
+}
+
+// Scratch space for one polygon, reused from face to face.
+struct _FBX_Polygon {
+    std::vector<double> x, y;         // corners in the polygon's plane
+    std::vector<uint32_t> prev, next; // the ring of corners not yet cut off
+    std::vector<int8_t> turn;         // 1 convex, -1 reflex, 0 straight, 2 cut off
+    double noise;                     // how far float rounding may have moved a corner
+    // Corners that may lie in the way of an ear (reflex or straight ones),
+    // filed by the cell of a grid over the polygon they lie in, so that an
+    // ear looks only at those near it; `extra` holds corners that turned
+    // that way later (only possible when the outline crosses itself).
+    double left, bottom, cellWidth, cellHeight;
+    uint32_t columns, rows;
+    std::vector<uint32_t> cellStart, cellCorners, extra;
+};
+
+static double _FBX_RawTurn(const _FBX_Polygon& p, uint32_t k) {
+    uint32_t a = p.prev[k], c = p.next[k];
+    return (p.x[k] - p.x[a]) * (p.y[c] - p.y[a]) - (p.y[k] - p.y[a]) * (p.x[c] - p.x[a]);
+}
+
+// Which way the outline turns at corner k. Corners in a line on a slanted
+// plane are rarely in a line once rounded to floats: a turn within what the
+// rounding can make counts as straight, so they give no sliver triangles.
+static int8_t _FBX_TurnAt(const _FBX_Polygon& p, uint32_t k) {
+    uint32_t a = p.prev[k], c = p.next[k];
+    double t = _FBX_RawTurn(p, k);
+    double tolerance = 2 * p.noise *
+                       (fabs(p.x[k] - p.x[a]) + fabs(p.y[k] - p.y[a]) + fabs(p.x[c] - p.x[a]) +
+                        fabs(p.y[c] - p.y[a]));
+    return t > tolerance ? 1 : t < -tolerance ? -1 : 0;
+}
+
+static void _FBX_UpdateTurn(_FBX_Polygon& p, uint32_t k) {
+    int8_t turn = _FBX_TurnAt(p, k);
+    if (turn <= 0 && p.turn[k] == 1) p.extra.push_back(k);
+    p.turn[k] = turn;
+}
+
+static uint32_t _FBX_Cell(double v, double start, double size, uint32_t count) {
+    double i = (v - start) / size;
+    return i <= 0 ? 0 : i >= count - 1 ? count - 1 : (uint32_t)i;
+}
+
+// Files the corners that are reflex or straight now into the grid.
+static void _FBX_FileCorners(_FBX_Polygon& p) {
+    uint32_t n = (uint32_t)p.x.size(), blocking = 0;
+    double right = p.x[0], top = p.y[0];
+    p.left = p.x[0], p.bottom = p.y[0];
+    for (uint32_t k = 0; k < n; ++k) {
+        blocking += p.turn[k] <= 0;
+        p.left = std::min(p.left, p.x[k]), right = std::max(right, p.x[k]);
+        p.bottom = std::min(p.bottom, p.y[k]), top = std::max(top, p.y[k]);
+    }
+    // Roughly square cells, about two corners to a cell.
+    double width = right - p.left, height = top - p.bottom;
+    double size = sqrt(std::max(width * height, 1e-300) / std::max(1.0, blocking / 2.0));
+    p.columns = (uint32_t)std::min(65536.0, std::max(1.0, ceil(width / size)));
+    p.rows = (uint32_t)std::min(65536.0, std::max(1.0, ceil(height / size)));
+    while ((uint64_t)p.columns * p.rows > 2ull * blocking + 1)
+        p.columns = (p.columns + 1) / 2, p.rows = (p.rows + 1) / 2;
+    p.cellWidth = width > 0 ? width / p.columns : 1;
+    p.cellHeight = height > 0 ? height / p.rows : 1;
+    p.cellStart.assign((size_t)p.columns * p.rows + 1, 0);
+    p.cellCorners.resize(blocking);
+    auto cell = [&](uint32_t k) {
+        return _FBX_Cell(p.y[k], p.bottom, p.cellHeight, p.rows) * p.columns +
+               _FBX_Cell(p.x[k], p.left, p.cellWidth, p.columns);
+    };
+    for (uint32_t k = 0; k < n; ++k)
+        if (p.turn[k] <= 0) ++p.cellStart[cell(k) + 1];
+    for (size_t i = 1; i < p.cellStart.size(); ++i) p.cellStart[i] += p.cellStart[i - 1];
+    std::vector<uint32_t> fill(p.cellStart.begin(), p.cellStart.end() - 1);
+    for (uint32_t k = 0; k < n; ++k)
+        if (p.turn[k] <= 0) p.cellCorners[fill[cell(k)]++] = k;
+    p.extra.clear();
+}
+
+// Whether corner k is in the way of the ear (a, b, c): reflex or straight,
+// and inside or on the triangle. Corners at the same place as a, b or c (an
+// outline that touches itself, such as a hole joined to the outside by a
+// seam) are not.
+static bool _FBX_Blocks(const _FBX_Polygon& p, uint32_t k, uint32_t a, uint32_t b, uint32_t c) {
+    if (p.turn[k] > 0 || k == a || k == b || k == c) return false;
+    double x = p.x[k], y = p.y[k];
+    if ((x == p.x[a] && y == p.y[a]) || (x == p.x[b] && y == p.y[b]) ||
+        (x == p.x[c] && y == p.y[c]))
+        return false;
+    double ab = (p.x[b] - p.x[a]) * (y - p.y[a]) - (p.y[b] - p.y[a]) * (x - p.x[a]);
+    double bc = (p.x[c] - p.x[b]) * (y - p.y[b]) - (p.y[c] - p.y[b]) * (x - p.x[b]);
+    double ca = (p.x[a] - p.x[c]) * (y - p.y[c]) - (p.y[a] - p.y[c]) * (x - p.x[c]);
+    return ab >= 0 && bc >= 0 && ca >= 0;
+}
+
+// Whether (a, b, c) can be cut off: no corner in its way. In an outline that
+// does not cross itself any corner inside means a reflex one inside, so
+// convex corners need no test.
+static bool _FBX_IsEar(const _FBX_Polygon& p, uint32_t a, uint32_t b, uint32_t c) {
+    double x0 = std::min({p.x[a], p.x[b], p.x[c]}), x1 = std::max({p.x[a], p.x[b], p.x[c]});
+    double y0 = std::min({p.y[a], p.y[b], p.y[c]}), y1 = std::max({p.y[a], p.y[b], p.y[c]});
+    uint32_t cx0 = _FBX_Cell(x0, p.left, p.cellWidth, p.columns),
+             cx1 = _FBX_Cell(x1, p.left, p.cellWidth, p.columns);
+    uint32_t cy0 = _FBX_Cell(y0, p.bottom, p.cellHeight, p.rows),
+             cy1 = _FBX_Cell(y1, p.bottom, p.cellHeight, p.rows);
+    for (uint32_t cy = cy0; cy <= cy1; ++cy)
+        for (uint32_t cx = cx0; cx <= cx1; ++cx) {
+            uint32_t cell = cy * p.columns + cx;
+            earClipWorkLeft_ -= 1 + (int64_t)(p.cellStart[cell + 1] - p.cellStart[cell]);
+            for (uint32_t i = p.cellStart[cell]; i < p.cellStart[cell + 1]; ++i)
+                if (_FBX_Blocks(p, p.cellCorners[i], a, b, c)) return false;
+        }
+    earClipWorkLeft_ -= (int64_t)p.extra.size();
+    for (uint32_t k : p.extra)
+        if (_FBX_Blocks(p, k, a, b, c)) return false;
+    return true;
+}
+
+static void _FBX_Emit(std::vector<uint32_t>& out, uint32_t a, uint32_t b, uint32_t c) {
+    out.push_back(a);
+    out.push_back(b);
+    out.push_back(c);
+}
+
+// A face of five or more corners by ear clipping in its plane: corners are
+// cut off one at a time, each with the triangle it makes with its two
+// neighbours, when that triangle turns the polygon's way and no other
+// corner lies in it or on its new edge. Trying corner 1 first and going on
+// with the next one makes a convex polygon the fan from corner 0.
+static uint32_t _FBX_ClipEars(const FBXMesh* source, FBXFace face, _FBX_Vec normal, _FBX_Polygon& p,
+                              std::vector<uint32_t>& out) {
+    uint32_t n = face.num_indices;
+    // A frame in the plane: (u, v, normal) right-handed, so the polygon winds
+    // counter-clockwise in (u, v).
+    double length = sqrt(_FBX_Dot(normal, normal));
+    _FBX_Vec w = {normal.x / length, normal.y / length, normal.z / length};
+    _FBX_Vec axis = fabs(w.x) <= fabs(w.y) && fabs(w.x) <= fabs(w.z) ? _FBX_Vec{1, 0, 0}
+                    : fabs(w.y) <= fabs(w.z)                         ? _FBX_Vec{0, 1, 0}
+                                                                     : _FBX_Vec{0, 0, 1};
+    _FBX_Vec u = _FBX_Cross(w, axis);
+    double ul = sqrt(_FBX_Dot(u, u));
+    u = _FBX_Vec{u.x / ul, u.y / ul, u.z / ul};
+    _FBX_Vec v = _FBX_Cross(w, u);
+    FBXVec3 origin = source->vertex_position[face.index_begin];
+    double largest = 0;
+    p.x.resize(n);
+    p.y.resize(n);
+    p.prev.resize(n);
+    p.next.resize(n);
+    p.turn.assign(n, 0);
+    for (uint32_t k = 0; k < n; ++k) {
+        FBXVec3 q = source->vertex_position[face.index_begin + k];
+        largest = std::max({largest, fabs(q.x), fabs(q.y), fabs(q.z)});
+        _FBX_Vec d = _FBX_Sub(q, origin);
+        p.x[k] = _FBX_Dot(d, u);
+        p.y[k] = _FBX_Dot(d, v);
+        p.prev[k] = k == 0 ? n - 1 : k - 1;
+        p.next[k] = k + 1 == n ? 0 : k + 1;
+    }
+    p.noise = largest * (FLT_EPSILON / 2);
+    for (uint32_t k = 0; k < n; ++k) p.turn[k] = _FBX_TurnAt(p, k);
+    _FBX_FileCorners(p);
+    earClipWorkLeft_ -= n;
+
+    uint32_t triangles = 0, left = n, cur = 1, tried = 0;
+    while (left > 3) {
+        if (--earClipWorkLeft_ < 0) {
+            // Out of time: fan what is left from where clipping stopped,
+            // leaving out triangles that turn the wrong way or not at all.
+            if (!earClipWarned_)
+                Log_InfoF("Mesh %s: polygons too large to cut into triangles in time, the rest "
+                          "are fanned\n",
+                          source->name);
+            earClipWarned_ = true;
+            for (uint32_t k = p.next[cur]; p.next[k] != cur; k = p.next[k]) {
+                double x0 = p.x[k] - p.x[cur], y0 = p.y[k] - p.y[cur];
+                double x1 = p.x[p.next[k]] - p.x[cur], y1 = p.y[p.next[k]] - p.y[cur];
+                if (x0 * y1 - y0 * x1 > 0) _FBX_Emit(out, cur, k, p.next[k]), ++triangles;
+            }
+            return triangles;
+        }
+        uint32_t a = p.prev[cur], c = p.next[cur];
+        bool ear = p.turn[cur] == 1 && _FBX_IsEar(p, a, cur, c);
+        if (!ear && ++tried >= left) {
+            // No ear all the way round: the outline crosses itself, or its
+            // turns are too fine for floats. Cut off the corner that turns
+            // the polygon's way the most, if any does.
+            uint32_t best = cur;
+            double most = 0;
+            for (uint32_t i = 0, k = cur; i < left; ++i, k = p.next[k]) {
+                double t = _FBX_RawTurn(p, k);
+                if (t > most) most = t, best = k;
+            }
+            earClipWorkLeft_ -= left;
+            if (!(most > 0)) return triangles; // what is left has no area
+            cur = best, a = p.prev[cur], c = p.next[cur];
+            ear = true;
+        }
+        if (!ear) {
+            cur = c;
+            continue;
+        }
+        _FBX_Emit(out, a, cur, c);
+        ++triangles;
+        p.next[a] = c;
+        p.prev[c] = a;
+        p.turn[cur] = 2;
+        --left;
+        _FBX_UpdateTurn(p, a);
+        _FBX_UpdateTurn(p, c);
+        cur = c;
+        tried = 0;
+    }
+    if (_FBX_RawTurn(p, cur) > 0) {
+        _FBX_Emit(out, p.prev[cur], cur, p.next[cur]);
+        ++triangles;
+    }
+    return triangles;
+}
+
+// The triangles of one face, three corner numbers within the face each,
+// appended to `out`; returns how many. They wind as the face does and lie
+// inside it. Faces without area (fewer than three corners, all in a line or
+// in one point) give none, nor do triangles without area.
+static uint32_t _FBX_TriangulateFace(const FBXMesh* source, FBXFace face, _FBX_Polygon& polygon,
+                                     std::vector<uint32_t>& out) {
+    uint32_t n = face.num_indices;
+    if (n < 3) return 0;
+    const FBXVertexVec3& at = source->vertex_position;
+    FBXVec3 p0 = at[face.index_begin], p1 = at[face.index_begin + 1], p2 = at[face.index_begin + 2];
+    if (n == 3) {
+        _FBX_Vec normal = _FBX_Cross(_FBX_Sub(p1, p0), _FBX_Sub(p2, p0));
+        if (!_FBX_HasArea(normal)) return 0;
+        _FBX_Emit(out, 0, 1, 2);
+        return 1;
+    }
+    if (n == 4) {
+        // Split along the diagonal from corner 0 unless it runs outside (a
+        // quad concave at corner 1 or 3): then along the other one.
+        FBXVec3 p3 = at[face.index_begin + 3];
+        _FBX_Vec normal = _FBX_Cross(_FBX_Sub(p2, p0), _FBX_Sub(p3, p1));
+        if (!_FBX_HasArea(normal)) return 0;
+        double t012 = _FBX_Turn(p0, p1, p2, normal), t023 = _FBX_Turn(p0, p2, p3, normal);
+        uint32_t triangles = 0;
+        if (!(t012 >= 0 && t023 >= 0)) {
+            double t013 = _FBX_Turn(p0, p1, p3, normal), t123 = _FBX_Turn(p1, p2, p3, normal);
+            if (t013 >= 0 && t123 >= 0) {
+                if (t013 > 0) _FBX_Emit(out, 0, 1, 3), ++triangles;
+                if (t123 > 0) _FBX_Emit(out, 1, 2, 3), ++triangles;
+                return triangles;
+            }
+            // A quad that crosses itself has no inside: both halves as they come.
+            t012 = t012 != 0 ? 1 : 0, t023 = t023 != 0 ? 1 : 0;
+        }
+        if (t012 != 0) _FBX_Emit(out, 0, 1, 2), ++triangles;
+        if (t023 != 0) _FBX_Emit(out, 0, 2, 3), ++triangles;
+        return triangles;
+    }
+    // The polygon's normal (Newell's): the sum of its fan's area vectors.
+    _FBX_Vec normal = {0, 0, 0};
+    FBXVec3 prev = p1;
+    for (uint32_t k = 2; k < n; ++k) {
+        FBXVec3 next = at[face.index_begin + k];
+        _FBX_Vec area = _FBX_Cross(_FBX_Sub(prev, p0), _FBX_Sub(next, p0));
+        normal = _FBX_Vec{normal.x + area.x, normal.y + area.y, normal.z + area.z};
+        prev = next;
+    }
+    if (!_FBX_HasArea(normal)) return 0;
+    return _FBX_ClipEars(source, face, normal, polygon, out);
+}
+
+// A mesh's faces as triangles: the corners of face f's triangles are
+// corners[3 * first[f]] up to corners[3 * first[f + 1]].
+struct _FBX_Triangles {
+    std::vector<uint32_t> corners;
+    std::vector<uint32_t> first;
+};
+
+static void _FBX_Triangulate(const FBXMesh* source, _FBX_Triangles& t) {
+    size_t faces = source->faces.count;
+    t.first.resize(faces + 1);
+    t.corners.clear();
+    t.corners.reserve(3 * source->num_triangles);
+    _FBX_Polygon polygon;
+    uint32_t count = 0;
+    for (size_t f = 0; f < faces; ++f) {
+        t.first[f] = count;
+        count += _FBX_TriangulateFace(source, source->faces.data[f], polygon, t.corners);
+    }
+    t.first[faces] = count;
+}
+
+// ---- Meshes ----
+
+// Vertex slots of one engine mesh cut from a larger one: under 65536, so
+// that its 16-bit vertex numbers address them all.
+static const uint32_t kPartSlots = 65535;
+
+// Slots a face takes: one per corner, shared by its triangles; a face too
+// large for one engine mesh gives each triangle three of its own instead.
+static uint32_t _FBX_FaceSlots(uint32_t corners, uint32_t triangles) {
+    if (triangles == 0) return 0;
+    return corners <= kPartSlots ? corners : 3 * triangles;
+}
+
+// Triangles begin to end of face `face`, one piece of an engine mesh.
+struct _FBX_Span {
+    uint32_t face, begin, end;
+};
+
+static _FBX_Span _FBX_WholeFace(const _FBX_Triangles& t, size_t f) {
+    return _FBX_Span{(uint32_t)f, 0, t.first[f + 1] - t.first[f]};
+}
+
+// Writes a span at slot s and index entry e of the mesh and moves both on.
+static void _FBX_PutSpan(FBXMesh* source, Mesh* mesh, const _FBX_Triangles& t, _FBX_Span span,
+                         uint32_t& s, int64_t& e) {
+    if (span.begin == span.end) return;
+    FBXFace face = source->faces.data[span.face];
+    const uint32_t* corner = t.corners.data() + 3 * (size_t)t.first[span.face];
+    if (face.num_indices <= kPartSlots) {
+        for (uint32_t k = 0; k < face.num_indices; ++k)
+            PushVertex(source, mesh, face.index_begin + k, s + k);
+        for (uint32_t i = 3 * span.begin; i < 3 * span.end; ++i)
+            mesh->indices[e++] = (uint16_t)(s + corner[i]);
+        s += face.num_indices;
+        return;
+    }
+    for (uint32_t i = 3 * span.begin; i < 3 * span.end; ++i) {
+        PushVertex(source, mesh, face.index_begin + corner[i], s);
+        mesh->indices[e++] = (uint16_t)s++;
+    }
+}
+
 Mesh* _FBX_AllocateMesh(FBXMesh* source) {
     uint64_t triangles = source->num_triangles;
     uint32_t flags = 0;
@@ -360,34 +797,128 @@ Mesh* _FBX_AllocateMesh(FBXMesh* source) {
     return mesh;
 }
 
-Mesh* _FBX_LoadMesh(FBXMesh* source) {
+// The whole mesh as one engine mesh, sized as _FBX_AllocateMesh does; the
+// index array is cut to the triangles made.
+static Mesh* _FBX_LoadWholeMesh(FBXMesh* source, const _FBX_Triangles& t) {
     Mesh* mesh = _FBX_AllocateMesh(source);
-    uint64_t s = 0, e = 0;
-    for (size_t f = 0; f < source->faces.count; ++f) {
-        FBXFace face = source->faces[f];
-        uint32_t n = face.num_indices;
-        if (n < 3) continue; // points and lines add no triangle
-        // Every corner gets a slot; the triangles fan out from the first
-        // corner (a quad gives (c0, c1, c2) and (c0, c2, c3)).
-        for (uint32_t k = 0; k < n; ++k) PushVertex(source, mesh, face.index_begin + k, s + k);
-        for (uint32_t k = 1; k + 1 < n; ++k) {
-            mesh->indices[e++] = (uint16_t)s;
-            mesh->indices[e++] = (uint16_t)(s + k);
-            mesh->indices[e++] = (uint16_t)(s + k + 1);
-        }
-        s += n;
-    }
+    uint32_t s = 0;
+    int64_t e = 0;
+    for (size_t f = 0; f < source->faces.count; ++f)
+        _FBX_PutSpan(source, mesh, t, _FBX_WholeFace(t, f), s, e);
+    mesh->indexCount = (int32_t)e;
     mesh->name = source->name;
     return mesh;
+}
+
+Mesh* _FBX_LoadMesh(FBXMesh* source) {
+    _FBX_ResetEarClipWork();
+    _FBX_Triangles t;
+    _FBX_Triangulate(source, t);
+    return _FBX_LoadWholeMesh(source, t);
+}
+
+// One engine mesh of exactly the given spans.
+static Mesh* _FBX_LoadSpans(FBXMesh* source, const _FBX_Triangles& t,
+                            const std::vector<_FBX_Span>& spans, uint32_t slots,
+                            uint32_t triangles) {
+    uint32_t flags = 0;
+    if (source->vertex_normal.exists) flags |= MeshFlag_Normals;
+    if (source->vertex_uv.exists) flags |= MeshFlag_UVs;
+    Mesh* mesh = (Mesh*)calloc(1, sizeof(Mesh));
+    Mesh_Init(mesh, slots, 3 * (int64_t)triangles, flags);
+    uint32_t s = 0;
+    int64_t e = 0;
+    for (const _FBX_Span& span : spans) _FBX_PutSpan(source, mesh, t, span, s, e);
+    mesh->name = source->name;
+    return mesh;
+}
+
+FBXMeshParts _FBX_LoadMeshParts(FBXNode* node) {
+    FBXMeshParts parts = {nullptr, 0};
+    FBXMesh* source = node ? node->mesh : nullptr;
+    if (!source) return parts;
+    _FBX_Triangles t;
+    _FBX_Triangulate(source, t);
+
+    // Faces by material: the node's materials 0 to m - 1, then m for none.
+    size_t faceCount = source->faces.count;
+    uint32_t m = (uint32_t)std::min<size_t>(node->materials.count, FBX_NO_MATERIAL - 1);
+    auto group = [&](size_t f) {
+        uint32_t material = source->face_material.count ? source->face_material[f] : 0;
+        return material < m ? material : m;
+    };
+    std::vector<uint64_t> faces(m + 1, 0);
+    uint64_t allSlots = 0;
+    for (size_t f = 0; f < faceCount; ++f) {
+        uint32_t triangles = t.first[f + 1] - t.first[f];
+        if (!triangles) continue;
+        faces[group(f)] += 1;
+        allSlots += _FBX_FaceSlots(source->faces.data[f].num_indices, triangles);
+    }
+    uint32_t groups = 0, only = m > 0 ? 0 : m;
+    for (uint32_t g = 0; g <= m; ++g)
+        if (faces[g]) ++groups, only = g;
+
+    std::vector<FBXMeshPart> out;
+    if (groups <= 1 && allSlots <= 65536) {
+        out.push_back(FBXMeshPart{_FBX_LoadWholeMesh(source, t), only < m ? (int32_t)only : -1});
+    } else {
+        // Face numbers by material, in file order within one.
+        std::vector<uint64_t> start(m + 2, 0);
+        for (uint32_t g = 0; g <= m; ++g) start[g + 1] = start[g] + faces[g];
+        std::vector<uint32_t> order(start[m + 1]);
+        std::vector<uint64_t> fill(start.begin(), start.end() - 1);
+        for (size_t f = 0; f < faceCount; ++f)
+            if (t.first[f + 1] > t.first[f]) order[fill[group(f)]++] = (uint32_t)f;
+
+        // Each material's faces in runs of at most kPartSlots slots; a face
+        // too large for one mesh is cut between its triangles.
+        std::vector<_FBX_Span> run;
+        uint32_t runSlots = 0, runTriangles = 0;
+        auto flush = [&](uint32_t g) {
+            if (run.empty()) return;
+            out.push_back(FBXMeshPart{_FBX_LoadSpans(source, t, run, runSlots, runTriangles),
+                                      g < m ? (int32_t)g : -1});
+            run.clear();
+            runSlots = runTriangles = 0;
+        };
+        for (uint32_t g = 0; g <= m; ++g) {
+            for (uint64_t i = start[g]; i < start[g + 1]; ++i) {
+                _FBX_Span whole = _FBX_WholeFace(t, order[i]);
+                uint32_t corners = source->faces.data[whole.face].num_indices;
+                if (corners <= kPartSlots) {
+                    if (corners > kPartSlots - runSlots) flush(g);
+                    run.push_back(whole);
+                    runSlots += corners;
+                    runTriangles += whole.end;
+                    continue;
+                }
+                for (uint32_t b = 0; b < whole.end;) {
+                    uint32_t room = (kPartSlots - runSlots) / 3;
+                    if (room == 0) {
+                        flush(g);
+                        continue;
+                    }
+                    uint32_t take = std::min(room, whole.end - b);
+                    run.push_back(_FBX_Span{whole.face, b, b + take});
+                    runSlots += 3 * take;
+                    runTriangles += take;
+                    b += take;
+                }
+            }
+            flush(g);
+        }
+    }
+    parts.items = (FBXMeshPart*)malloc(sizeof(FBXMeshPart) * out.size());
+    std::copy(out.begin(), out.end(), parts.items);
+    parts.count = out.size();
+    return parts;
 }
 
 void PushVertex(FBXMesh* source, Mesh* mesh, uint32_t corner, uint64_t slot) {
     PushPosition(mesh, slot, source->vertex_position[corner]);
     if (source->vertex_normal.exists) PushNormal(mesh, slot, source->vertex_normal[corner]);
-    if (source->vertex_uv.exists && mesh->uvs) {
-        FBXVec2 uv = source->vertex_uv[corner];
-        PushUV(mesh, slot, FBXVec2{uv.x, 1.0f - uv.y});
-    }
+    if (source->vertex_uv.exists && mesh->uvs) PushUV(mesh, slot, source->vertex_uv[corner]);
 }
 
 void PushPosition(Mesh* mesh, uint64_t slot, FBXVec3 position) {

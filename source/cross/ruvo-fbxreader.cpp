@@ -11,7 +11,10 @@
 
 #include <zlib.h>
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -48,11 +51,9 @@ struct Element {
     std::string name;
     std::vector<Value> values;
     std::vector<Element> children;
+    uint64_t offset; // where it starts: byte offset (binary) or line (text)
 };
 
-// Refuse a claimed array size beyond this many bytes in all, whatever the
-// compression ratio could allow.
-const uint64_t kMaxArrayBytes = 1ull << 30;
 // Deflate cannot expand its input by more than about 1032 to 1.
 const uint64_t kMaxInflateRatio = 1032;
 
@@ -78,8 +79,8 @@ const size_t kBinaryHeaderSize = 27;
 struct BinaryReader {
     const uint8_t* data;
     size_t size;
-    bool wide; // 64-bit record headers (7500 and later)
-    uint64_t arrayBytes;
+    bool wide;            // 64-bit record headers (7500 and later)
+    uint64_t arrayValues; // array elements so far, against FBX_MAX_ARRAY_VALUES
     FBXError* error;
 };
 
@@ -103,23 +104,28 @@ bool _FBXReader_ReadBinaryArray(BinaryReader& r, char type, size_t& pos, size_t 
         return _FBXReader_Fail(r.error, FBX_ERROR_TRUNCATED, pos,
                                "array of %llu bytes runs past its record",
                                (unsigned long long)stored);
-    if (bytes > kMaxArrayBytes || r.arrayBytes + bytes > kMaxArrayBytes)
-        return _FBXReader_Fail(r.error, FBX_ERROR_CORRUPT, pos, "arrays claim more than %llu bytes",
-                               (unsigned long long)kMaxArrayBytes);
-    r.arrayBytes += bytes;
+    if (encoding == 0 && bytes > stored)
+        return _FBXReader_Fail(r.error, FBX_ERROR_CORRUPT, pos,
+                               "array of %llu elements needs %llu bytes but holds %llu",
+                               (unsigned long long)length, (unsigned long long)bytes,
+                               (unsigned long long)stored);
+    if (encoding == 1 && bytes > stored * kMaxInflateRatio + 64)
+        return _FBXReader_Fail(r.error, FBX_ERROR_CORRUPT, pos,
+                               "compressed array of %llu bytes claims %llu elements",
+                               (unsigned long long)stored, (unsigned long long)length);
+    if (encoding > 1)
+        return _FBXReader_Fail(r.error, FBX_ERROR_UNSUPPORTED, pos, "unknown array encoding %u",
+                               encoding);
+    // Checked before anything is unpacked: a few kilobytes of deflate can
+    // claim a gigabyte.
+    if (length > FBX_MAX_ARRAY_VALUES - r.arrayValues)
+        return _FBXReader_Fail(r.error, FBX_ERROR_TOO_LARGE, pos,
+                               "arrays hold more than %llu numbers in all",
+                               (unsigned long long)FBX_MAX_ARRAY_VALUES);
+    r.arrayValues += length;
     std::vector<uint8_t> inflated;
     const uint8_t* source = r.data + pos;
-    if (encoding == 0) {
-        if (bytes > stored)
-            return _FBXReader_Fail(r.error, FBX_ERROR_CORRUPT, pos,
-                                   "array of %llu elements needs %llu bytes but holds %llu",
-                                   (unsigned long long)length, (unsigned long long)bytes,
-                                   (unsigned long long)stored);
-    } else if (encoding == 1) {
-        if (bytes > stored * kMaxInflateRatio + 64)
-            return _FBXReader_Fail(r.error, FBX_ERROR_CORRUPT, pos,
-                                   "compressed array of %llu bytes claims %llu elements",
-                                   (unsigned long long)stored, (unsigned long long)length);
+    if (encoding == 1) {
         inflated.resize(bytes + 1);
         z_stream zs = {};
         if (inflateInit(&zs) != Z_OK)
@@ -142,9 +148,6 @@ bool _FBXReader_ReadBinaryArray(BinaryReader& r, char type, size_t& pos, size_t 
                                    (unsigned long long)length);
         }
         source = inflated.data();
-    } else {
-        return _FBXReader_Fail(r.error, FBX_ERROR_UNSUPPORTED, pos, "unknown array encoding %u",
-                               encoding);
     }
     out.type = 'a';
     out.array.resize(length);
@@ -271,6 +274,7 @@ bool _FBXReader_ReadBinaryRecord(BinaryReader& r, size_t& pos, size_t limit, int
         return _FBXReader_Fail(r.error, FBX_ERROR_TRUNCATED, pos,
                                "record name runs past its parent");
     out.name.assign((const char*)r.data + nameAt, nameLength);
+    out.offset = pos;
     size_t valuesAt = nameAt + nameLength;
     if (valueBytes > limit - valuesAt)
         return _FBXReader_Fail(r.error, FBX_ERROR_CORRUPT, pos,
@@ -334,7 +338,14 @@ struct TextReader {
     const char* end;
     uint64_t line;
     FBXError* error;
+    uint64_t numbers; // numbers so far, against FBX_MAX_ARRAY_VALUES
 };
+
+// A list of more numbers than this in one element (an array: FBX 6.1 writes
+// them as plain values, 7.x inside "*N { a: ... }") is kept as one array
+// value, 8 bytes a number instead of a whole Value each. Elements read by
+// position (properties, connections, object headers) have far fewer.
+const size_t kTextRun = 32;
 
 void _FBXReader_SkipBlanks(TextReader& t, bool newlines) {
     while (t.p < t.end) {
@@ -362,16 +373,46 @@ bool _FBXReader_ParseTextElements(TextReader& t, int depth, std::vector<Element>
 void _FBXReader_FoldTextArray(Element& e) {
     Value array = {};
     array.type = 'a';
-    for (const Element& child : e.children)
+    for (Element& child : e.children)
         if (child.name == "a")
-            for (const Value& v : child.values)
+            for (Value& v : child.values) {
                 if (v.type == 'n') array.array.push_back(v.real);
+                if (v.type != 'a') continue;
+                if (array.array.empty())
+                    array.array.swap(v.array);
+                else
+                    array.array.insert(array.array.end(), v.array.begin(), v.array.end());
+            }
     e.children.clear();
     e.values.push_back(std::move(array));
 }
 
+// Adds a number to the element; `run` counts the numbers at its end.
+bool _FBXReader_AddTextNumber(TextReader& t, Element& e, Value& number, size_t& run) {
+    if (++t.numbers > FBX_MAX_ARRAY_VALUES)
+        return _FBXReader_Fail(t.error, FBX_ERROR_TOO_LARGE, t.line,
+                               "more than %llu numbers in all",
+                               (unsigned long long)FBX_MAX_ARRAY_VALUES);
+    if (run >= kTextRun) {
+        e.values.back().array.push_back(number.real);
+        ++run;
+        return true;
+    }
+    e.values.push_back(std::move(number));
+    if (++run < kTextRun) return true;
+    Value array = {};
+    array.type = 'a';
+    array.array.reserve(4 * kTextRun);
+    for (size_t i = e.values.size() - kTextRun; i < e.values.size(); ++i)
+        array.array.push_back(e.values[i].real);
+    e.values.resize(e.values.size() - kTextRun);
+    e.values.push_back(std::move(array));
+    return true;
+}
+
 bool _FBXReader_ParseTextValues(TextReader& t, int depth, Element& e) {
     bool isArray = false;
+    size_t run = 0; // numbers at the end of e.values
     for (;;) {
         _FBXReader_SkipBlanks(t, false);
         if (t.p >= t.end) return true;
@@ -445,6 +486,11 @@ bool _FBXReader_ParseTextValues(TextReader& t, int depth, Element& e) {
                 value.text = token;
             }
         }
+        if (value.type == 'n') {
+            if (!_FBXReader_AddTextNumber(t, e, value, run)) return false;
+            continue;
+        }
+        run = 0;
         e.values.push_back(std::move(value));
     }
 }
@@ -471,6 +517,7 @@ bool _FBXReader_ParseTextElements(TextReader& t, int depth, std::vector<Element>
                                    std::string(start, std::min<size_t>(t.end - start, 20)).c_str());
         Element e;
         e.name.assign(start, t.p - start);
+        e.offset = t.line;
         ++t.p;
         if (!_FBXReader_ParseTextValues(t, depth, e)) return false;
         out.push_back(std::move(e));
@@ -873,6 +920,7 @@ struct Builder {
     FBXError* error;
     uint32_t nextId;
     TransformProperties modelDefaults; // from the file's model template
+    uint64_t corners;                  // polygon corners so far, against FBX_MAX_CORNERS
     std::vector<FBXNode*> nodes;
     std::vector<NodeFrame> frames; // one per node, in the same order
     std::vector<FBXMesh*> meshes;
@@ -959,14 +1007,65 @@ bool _FBXReader_ResolveLayer(const Element* geometry, const char* layerName, con
     return false;
 }
 
+// Every element's numbers in order, without copying them out.
+size_t _FBXReader_CountNumbers(const Element* e) {
+    size_t count = 0;
+    if (e)
+        for (const Value& v : e->values) count += v.type == 'a' ? v.array.size() : 1;
+    return count;
+}
+
+// Per face, its material number from the first material layer with data:
+// one for all faces, one per face, or (rarely) per corner, where a face takes
+// its first corner's. Empty without such a layer.
+std::vector<uint32_t> _FBXReader_FaceMaterials(const Element* geometry,
+                                               const std::vector<FBXFace>& faces) {
+    std::vector<uint32_t> out;
+    if (!geometry) return out;
+    for (const Element& layer : geometry->children) {
+        if (layer.name != "LayerElementMaterial") continue;
+        std::vector<double> values = _FBXReader_Numbers(_FBXReader_Child(&layer, "Materials"));
+        if (values.empty()) continue;
+        std::string mapping =
+            _FBXReader_Text(_FBXReader_Child(&layer, "MappingInformationType"), 0);
+        enum { PerFace, PerCorner, Same } mode;
+        if (mapping == "ByPolygon")
+            mode = PerFace;
+        else if (mapping == "ByPolygonVertex")
+            mode = PerCorner;
+        else if (mapping == "AllSame")
+            mode = Same;
+        else
+            continue;
+        out.resize(faces.size());
+        for (size_t f = 0; f < faces.size(); ++f) {
+            size_t at = mode == PerFace ? f : mode == PerCorner ? faces[f].index_begin : 0;
+            // A list shorter than its faces repeats its last entry, as for
+            // the other layers.
+            double raw = values[at < values.size() ? at : values.size() - 1];
+            out[f] = raw >= 0 && raw < (double)FBX_NO_MATERIAL ? (uint32_t)raw : FBX_NO_MATERIAL;
+        }
+        return out;
+    }
+    return out;
+}
+
 FBXMesh* _FBXReader_BuildMesh(Builder& b, const Element* geometry, const std::string& name) {
+    const Element* polygonList = _FBXReader_Child(geometry, "PolygonVertexIndex");
+    size_t cornerCount = _FBXReader_CountNumbers(polygonList);
+    if (cornerCount > FBX_MAX_CORNERS - b.corners) {
+        _FBXReader_Fail(b.error, FBX_ERROR_TOO_LARGE, geometry->offset,
+                        "meshes have more than %llu polygon corners in all",
+                        (unsigned long long)FBX_MAX_CORNERS);
+        return nullptr;
+    }
+    b.corners += cornerCount;
     FBXMesh* mesh = b.New<FBXMesh>();
     if (!mesh) return nullptr;
     mesh->name = b.String(name);
     mesh->element_id = b.nextId++;
     std::vector<double> vertices = _FBXReader_Numbers(_FBXReader_Child(geometry, "Vertices"));
-    std::vector<double> polygons =
-        _FBXReader_Numbers(_FBXReader_Child(geometry, "PolygonVertexIndex"));
+    std::vector<double> polygons = _FBXReader_Numbers(polygonList);
     size_t controlPoints = vertices.size() / 3;
     std::vector<uint32_t> vertexIndex(polygons.size()), faceOfCorner(polygons.size());
     std::vector<FBXFace> faces;
@@ -1023,6 +1122,7 @@ FBXMesh* _FBXReader_BuildMesh(Builder& b, const Element* geometry, const std::st
         mesh->vertex_uv.values = b.List(uvs);
         mesh->vertex_uv.indices = b.List(indices);
     }
+    mesh->face_material = b.List(_FBXReader_FaceMaterials(geometry, faces));
     b.meshes.push_back(mesh);
     return mesh;
 }
@@ -1342,6 +1442,7 @@ bool _FBXReader_BuildScene(Builder& b, const std::vector<Element>& top,
             o.material->element_id = b.nextId++;
             b.materials.push_back(o.material);
         }
+        if (b.error->type != FBX_ERROR_NONE) return false;
     }
 
     // Connections: object to object links only.
@@ -1401,6 +1502,17 @@ bool _FBXReader_BuildScene(Builder& b, const std::vector<Element>& top,
             o.node->parent = root;
             rootChildren.push_back(o.node);
         }
+    // The importer gives every node its own copy of its mesh: count the
+    // copies before it makes them.
+    uint64_t slots = 0;
+    for (Object& o : objects)
+        if (o.node && o.node->mesh) {
+            slots += 3 * (uint64_t)o.node->mesh->num_triangles;
+            if (slots > FBX_MAX_MESH_SLOTS)
+                return _FBXReader_Fail(b.error, FBX_ERROR_TOO_LARGE, o.element->offset,
+                                       "the meshes of all nodes need more than %llu vertex slots",
+                                       (unsigned long long)FBX_MAX_MESH_SLOTS);
+        }
     // Bones of 7.x limb models that came without a node attribute.
     for (Object& o : objects)
         if (o.node && !o.node->bone && _FBXReader_IsBoneType(o.subtype))
@@ -1451,13 +1563,20 @@ FBXScene* FBXReader_LoadMemory(const void* data, size_t size, const FBXLoadOptio
     if (binary) {
         if (!_FBXReader_ParseBinary(bytes, size, info.version, top, error)) return nullptr;
     } else {
+        // From here on offsets are line numbers, also for the builder's errors.
+        error->offset_is_line = true;
+        // A UTF-8 byte-order mark, as some editors write it.
+        if (size >= 3 && memcmp(bytes, "\xef\xbb\xbf", 3) == 0) {
+            bytes += 3;
+            size -= 3;
+        }
         size_t probe = size < 4096 ? size : 4096;
         if (size == 0 || memchr(bytes, 0, probe)) {
             _FBXReader_Fail(error, FBX_ERROR_NOT_FBX, 0,
                             "neither the binary FBX signature nor FBX text");
             return nullptr;
         }
-        TextReader t = {(const char*)bytes, (const char*)bytes + size, 1, error};
+        TextReader t = {(const char*)bytes, (const char*)bytes + size, 1, error, 0};
         if (!_FBXReader_ParseTextElements(t, 0, top, true)) {
             if (error->type == FBX_ERROR_CORRUPT && !_FBXReader_Top(top, "FBXHeaderExtension"))
                 error->type = FBX_ERROR_NOT_FBX;
@@ -1492,28 +1611,76 @@ FBXScene* FBXReader_LoadMemory(const void* data, size_t size, const FBXLoadOptio
         FBXReader_Free(scene);
         return nullptr;
     }
+    error->offset_is_line = false;
     return scene;
+}
+
+const char* FBXReader_ErrorReason(FBXErrorType type) {
+    switch (type) {
+        case FBX_ERROR_NONE: return "no error";
+        case FBX_ERROR_FILE_NOT_FOUND: return "unreadable file";
+        case FBX_ERROR_NOT_FBX: return "not an FBX file";
+        case FBX_ERROR_UNSUPPORTED: return "unsupported FBX";
+        case FBX_ERROR_TRUNCATED: return "truncated file";
+        case FBX_ERROR_CORRUPT: return "corrupt file";
+        case FBX_ERROR_DECOMPRESS: return "broken compressed array";
+        case FBX_ERROR_TOO_DEEP: return "nested too deep";
+        case FBX_ERROR_TOO_LARGE: return "too large";
+    }
+    return "unknown error";
 }
 
 FBXScene* FBXReader_LoadFile(const char* path, const FBXLoadOptions* options, FBXError* error) {
     FBXError scratch;
     if (!error) error = &scratch;
     *error = FBXError{};
-    FILE* file = path ? fopen(path, "rb") : nullptr;
-    if (!file) {
-        _FBXReader_Fail(error, FBX_ERROR_FILE_NOT_FOUND, 0, "cannot open '%s'",
-                        path ? path : "(null)");
+    if (!path) {
+        _FBXReader_Fail(error, FBX_ERROR_FILE_NOT_FOUND, 0, "cannot open a file without a name");
         return nullptr;
     }
+    FILE* file = fopen(path, "rb");
+    if (!file) {
+        _FBXReader_Fail(error, FBX_ERROR_FILE_NOT_FOUND, 0, "cannot open '%s': %s", path,
+                        strerror(errno));
+        return nullptr;
+    }
+    // Sized up front where the system knows the size; pipes and devices are
+    // read until they end or pass the limit.
     std::vector<uint8_t> data;
+    struct stat st;
+    if (fstat(fileno(file), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            fclose(file);
+            _FBXReader_Fail(error, FBX_ERROR_FILE_NOT_FOUND, 0, "cannot read '%s': %s", path,
+                            strerror(EISDIR));
+            return nullptr;
+        }
+        if (S_ISREG(st.st_mode) && (uint64_t)st.st_size > FBX_MAX_FILE_BYTES) {
+            fclose(file);
+            _FBXReader_Fail(error, FBX_ERROR_TOO_LARGE, 0,
+                            "'%s' holds %llu bytes, more than the %llu an FBX file may", path,
+                            (unsigned long long)st.st_size, (unsigned long long)FBX_MAX_FILE_BYTES);
+            return nullptr;
+        }
+        if (S_ISREG(st.st_mode)) data.reserve((size_t)st.st_size);
+    }
     uint8_t chunk[65536];
     size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0)
+    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0) {
+        if (got > FBX_MAX_FILE_BYTES - data.size()) {
+            fclose(file);
+            _FBXReader_Fail(error, FBX_ERROR_TOO_LARGE, data.size(),
+                            "'%s' goes on past the %llu bytes an FBX file may hold", path,
+                            (unsigned long long)FBX_MAX_FILE_BYTES);
+            return nullptr;
+        }
         data.insert(data.end(), chunk, chunk + got);
-    bool failed = ferror(file) != 0;
+    }
+    int readError = ferror(file) ? errno : 0;
     fclose(file);
-    if (failed) {
-        _FBXReader_Fail(error, FBX_ERROR_FILE_NOT_FOUND, data.size(), "cannot read '%s'", path);
+    if (readError) {
+        _FBXReader_Fail(error, FBX_ERROR_FILE_NOT_FOUND, data.size(), "cannot read '%s': %s", path,
+                        strerror(readError));
         return nullptr;
     }
     return FBXReader_LoadMemory(data.data(), data.size(), options, error);

@@ -15,7 +15,7 @@
 namespace fbxfixture {
 
 struct Value {
-    char type; // I L D S, N (name and class), d i (arrays)
+    char type; // I L D S, N (name and class), d i (arrays), c (a claimed array)
     int64_t integer;
     double real;
     std::string text, cls;
@@ -66,6 +66,17 @@ inline Value IA(const std::vector<int32_t>& v) {
     return x;
 }
 
+// A compressed array of doubles that claims `count` elements and holds
+// `stored` bytes that are never unpacked (binary files only): what a reader
+// must refuse before it allocates.
+inline Value Claimed(uint64_t count, size_t stored) {
+    Value x = {};
+    x.type = 'c';
+    x.integer = (int64_t)count;
+    x.text.assign(stored, '\x5a');
+    return x;
+}
+
 struct Element {
     std::string name;
     std::vector<Value> values;
@@ -105,7 +116,9 @@ inline void WriteBinaryArray(std::string& out, char type, const std::string& raw
     }
     uLongf size = compressBound(raw.size());
     std::string packed(size, '\0');
-    compress2((Bytef*)&packed[0], &size, (const Bytef*)raw.data(), raw.size(), 9);
+    // Large arrays (the tests of size limits) at the fastest level.
+    int level = raw.size() > (1u << 20) ? 1 : 9;
+    compress2((Bytef*)&packed[0], &size, (const Bytef*)raw.data(), raw.size(), level);
     packed.resize(size);
     PutLE(out, 1, 4);
     PutLE(out, packed.size(), 4);
@@ -147,8 +160,21 @@ inline void WriteBinaryValue(std::string& out, const Value& v, bool compress) {
             WriteBinaryArray(out, 'd', raw, v.reals.size(), compress);
             break;
         case 'i':
-            for (int32_t i : v.integers) PutLE(raw, (uint32_t)i, 4);
+            raw.resize(4 * v.integers.size());
+            for (size_t k = 0; k < v.integers.size(); ++k) {
+                uint32_t u = (uint32_t)v.integers[k];
+                char le[4] = {(char)(u & 255), (char)(u >> 8 & 255), (char)(u >> 16 & 255),
+                              (char)(u >> 24)};
+                memcpy(&raw[4 * k], le, 4);
+            }
             WriteBinaryArray(out, 'i', raw, v.integers.size(), compress);
+            break;
+        case 'c':
+            out.push_back('d');
+            PutLE(out, (uint64_t)v.integer, 4);
+            PutLE(out, 1, 4);
+            PutLE(out, v.text.size(), 4);
+            out += v.text;
             break;
     }
 }
@@ -296,6 +322,15 @@ inline Element Layer(const std::string& layer, const std::string& data, const st
 
 inline Element Material(int64_t id, const std::string& name) {
     return E("Material", {L(id), N(name, "Material"), S("")}, {E("Version", {I(102)})});
+}
+
+// The per-polygon material layer: "AllSame" with one entry or "ByPolygon"
+// with one per face.
+inline Element MaterialLayer(const std::string& mapping, const std::vector<int32_t>& materials) {
+    return E("LayerElementMaterial", {I(0)},
+             {E("Version", {I(101)}), E("MappingInformationType", {S(mapping)}),
+              E("ReferenceInformationType", {S("IndexToDirect")}),
+              E("Materials", {IA(materials)})});
 }
 
 inline Element LightAttribute(int64_t id, const std::string& name, int type, double outerAngle,

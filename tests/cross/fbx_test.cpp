@@ -3,8 +3,10 @@
 // log), binary and text giving the same scene, Z-up and Y-up files giving the
 // same picture, nodes drawn where the file places them (rotation orders,
 // pre- and post-rotation, pivots, scale under rotation, inherit types,
-// geometry transforms, mirrors, units), and every shared sample file against
-// its manifest and drawn where its meshes lie.
+// geometry transforms, mirrors, units); polygons cut into triangles inside
+// their outline, meshes split by material and size, textures the right way
+// up, the load errors; and every shared sample file against its manifest
+// and drawn where its meshes lie.
 #include "cross/fbx_fixture.h"
 #include "ruvo/ruvo-fbx.h"
 #include "ruvo/ruvo-image.h"
@@ -13,6 +15,8 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -133,9 +137,9 @@ TEST(FBX, TestSceneBecomesTheEngineScene) {
         EXPECT_EQ(e[4], e[2]);
         EXPECT_EQ(e[5], 4 * q + 3);
     }
-    // The corner with UV (0.25, 0.75) is stored as (0.25, 0.25).
+    // UVs are stored as the file gives them (GL's texture orientation too).
     EXPECT_EQ(cube->uvs[0], 0.25f);
-    EXPECT_EQ(cube->uvs[1], 0.25f);
+    EXPECT_EQ(cube->uvs[1], 0.75f);
     EXPECT_EQ(cube->normals[3 * 4 + 1], 1.0f); // second face points up
 
     // A shared material is one engine material.
@@ -146,8 +150,8 @@ TEST(FBX, TestSceneBecomesTheEngineScene) {
     EXPECT_STREQ(box->material->name, "Paint");
     EXPECT_EQ(box->material->texture, nullptr);
 
-    // Triangle, pentagon as a fan from its first corner, a two-corner face
-    // that adds nothing; no normals or UVs in this mesh.
+    // Triangle, convex pentagon as the fan from its first corner, a
+    // two-corner face that adds nothing; no normals or UVs in this mesh.
     Mesh* inner = Scene_GetNode(scene, "Inner")->mesh;
     EXPECT_EQ(inner->vertexCount, 12u);
     EXPECT_EQ(inner->indexCount, 12);
@@ -212,11 +216,19 @@ TEST(FBX, MissingOrBrokenFileReportsAndReturnsNull) {
     std::string broken =
         WriteTemp("broken.fbx", WriteBinary(TestScene(7400), 7400, true).substr(0, 200));
     EXPECT_EQ(FBX_Load(broken.c_str()), nullptr);
-    ASSERT_EQ(asserts.reports.size(), 2u);
-    EXPECT_EQ(asserts.reports[0],
-              "source/cross/ruvo-fbx:20:Cannot load fbx: cannot open 'no/such/ship.fbx'\n");
-    EXPECT_EQ(asserts.reports[1].rfind("source/cross/ruvo-fbx:20:Cannot load fbx: record ", 0), 0u)
-        << asserts.reports[1];
+    std::string text =
+        WriteTemp("broken.txt.fbx", "; FBX 7.4.0 project file\nFBXHeaderExtension: "
+                                    "{\n\tFBXVersion: 7400\n}\nObjects: {\n\t? 1\n}\n");
+    EXPECT_EQ(FBX_Load(text.c_str()), nullptr);
+    // Why, and where: the byte offset in a binary file, the line in a text.
+    ASSERT_EQ(asserts.reports.size(), 3u);
+    EXPECT_EQ(asserts.reports[0], "source/cross/ruvo-fbx:20:Cannot load fbx: cannot open "
+                                  "'no/such/ship.fbx': No such file or directory\n");
+    EXPECT_EQ(asserts.reports[1], "source/cross/ruvo-fbx:20:Cannot load fbx: " + broken +
+                                      ": corrupt file at byte 168: record 'GlobalSettings' claims "
+                                      "to end at 690, outside 195 to 200\n");
+    EXPECT_EQ(asserts.reports[2], "source/cross/ruvo-fbx:20:Cannot load fbx: " + text +
+                                      ": corrupt file at line 6: expected 'Name:' at '? 1\n}\n'\n");
     EXPECT_EQ(log.text.rfind("Reading fbx file no/such/ship.fbx\n", 0), 0u);
 }
 
@@ -257,7 +269,8 @@ TEST(FBX, ManyChildrenAndManyMaterialsAreAllKept) {
         ASSERT_NE(part->material, nullptr);
         EXPECT_EQ(part->material->texture, &texture) << i;
     }
-    EXPECT_STREQ(Scene_GetNode(scene, "Part5")->material->name, "Finish0"); // the last one wins
+    // Without a material layer every face uses the node's first material.
+    EXPECT_STREQ(Scene_GetNode(scene, "Part5")->material->name, "Finish5");
 }
 
 namespace {
@@ -708,10 +721,16 @@ struct Sample {
     const char* file;
     bool loads;
     int models, meshes, polygons, materials, lights;
+    int parts = 0;   // nodes added for a mesh split by material
+    int dropped = 0; // triangles of faces without area or whose outline crosses itself
 };
 
 // From the samples' manifest: models (the engine adds the root), meshes,
 // polygons, materials; lights where a light is a node's first attribute.
+// Then what the importer makes of them: Suzanne's seven materials give seven
+// parts; the irregular n-gons (corners repeated, outlines crossing
+// themselves, one face of 32 corners in one point) and the cursed geometry
+// (faces folded onto themselves) lose the triangles a fan would have made.
 const Sample kSamples[] = {
     {"maya_cube_7100_binary.fbx", true, 1, 1, 6, 1, 0},
     {"maya_cube_7100_ascii.fbx", true, 1, 1, 6, 1, 0},
@@ -719,9 +738,9 @@ const Sample kSamples[] = {
     {"marvelous_quad_7300_binary.fbx", true, 1, 1, 187, 1, 0},
     {"blender_292_circle_7300_ascii.fbx", true, 1, 1, 0, 0, 0},
     {"blender_279_default_7400_binary.fbx", true, 3, 1, 6, 1, 1},
-    {"blender_suzanne_multimaterial_7400_binary.fbx", true, 1, 1, 500, 7, 0},
+    {"blender_suzanne_multimaterial_7400_binary.fbx", true, 1, 1, 500, 7, 0, 7},
     {"blender_340_z_up_7400_binary.fbx", true, 4, 2, 15, 1, 1},
-    {"blender_300_ngon_irregular_7400_binary.fbx", true, 1, 1, 4, 0, 0},
+    {"blender_300_ngon_irregular_7400_binary.fbx", true, 1, 1, 4, 0, 0, 0, 34},
     {"blender_279_nested_meshes_7400_binary.fbx", true, 4, 4, 32, 0, 0},
     {"synthetic_missing_normals_7400_ascii.fbx", true, 1, 1, 6, 1, 0},
     {"maya_cube_7500_binary.fbx", true, 1, 1, 6, 1, 0},
@@ -735,7 +754,7 @@ const Sample kSamples[] = {
     {"maya_camera_light_axes_y_up_7700_binary.fbx", true, 2, 0, 0, 0, 1},
     {"motionbuilder_lights_7700_ascii.fbx", true, 18, 1, 6, 0, 9},
     {"maya_material_chart_7700_ascii.fbx", true, 14, 12, 12, 12, 1},
-    {"synthetic_cursed_geometry_7700_ascii.fbx", true, 1, 1, 9, 1, 0},
+    {"synthetic_cursed_geometry_7700_ascii.fbx", true, 1, 1, 9, 1, 0, 0, 18},
     {"maya_cube_6100_binary.fbx", true, 1, 1, 6, 1, 0},
     {"blender_279_default_6100_ascii.fbx", true, 11, 1, 6, 1, 1},
     {"huesitos.fbx", true, 15, 1, 68, 1, 1},
@@ -780,8 +799,8 @@ TEST(FBXSamples, EverySampleLoadsOrFailsAsItsManifestSays) {
         EXPECT_TRUE(asserts.reports.empty());
         Counts counts = {};
         Count(scene->rootNode, counts);
-        EXPECT_EQ(counts.nodes, s.models + 1);
-        EXPECT_EQ(counts.meshes, s.meshes);
+        EXPECT_EQ(counts.nodes, s.models + 1 + s.parts);
+        EXPECT_EQ(counts.meshes, s.parts ? s.meshes - 1 + s.parts : s.meshes);
         EXPECT_EQ(counts.lights, s.lights);
         EXPECT_EQ(DynamicArray_CountMaterial(scene->materials), s.materials);
         size_t polygons = 0, triangles = 0;
@@ -790,7 +809,7 @@ TEST(FBXSamples, EverySampleLoadsOrFailsAsItsManifestSays) {
             triangles += fbx->meshes[m]->num_triangles;
         }
         EXPECT_EQ(polygons, (size_t)s.polygons);
-        EXPECT_EQ(counts.triangles, (long long)triangles);
+        EXPECT_EQ(counts.triangles, (long long)triangles - s.dropped);
         FBXReader_Free(fbx);
     }
 }
@@ -813,28 +832,6 @@ TEST(FBXSamples, TwinFilesGiveTheSameScene) {
     }
 }
 
-TEST(FBX, MeshesBeyond65536SlotsWrapTheirVertexNumbers) {
-    // 22000 separate triangles need 66000 slots; vertex numbers are 16-bit.
-    std::vector<double> vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-    std::vector<int32_t> corners;
-    for (int t = 0; t < 22000; ++t) corners.insert(corners.end(), {0, 1, ~2});
-    std::vector<Element> top = {
-        Header(7400),
-        E("Objects", {}, {Model(1, "Big", "Mesh"), Geometry(2, "Big", vertices, corners)}),
-        E("Connections", {}, {C(1, 0), C(2, 1)})};
-    AssertCapture asserts;
-    LogCapture log;
-    Scene* scene = FBX_Load(WriteTemp("big.fbx", WriteBinary(top, 7400, true)).c_str());
-    ASSERT_NE(scene, nullptr);
-    Mesh* mesh = Scene_GetNode(scene, "Big")->mesh;
-    EXPECT_EQ(mesh->vertexCount, 66000u);
-    EXPECT_EQ(mesh->indexCount, 66000);
-    EXPECT_EQ(mesh->indices[65535], 65535);
-    EXPECT_EQ(mesh->indices[65536], 0);
-    EXPECT_EQ(mesh->indices[65999], 65999 - 65536);
-    EXPECT_EQ(mesh->positions[3 * 65999 + 1], 1.0f); // the slot itself is written in full
-}
-
 TEST(FBXSamplesGL, SuzanneDrawsSolidAndAsWireframe) {
     REQUIRE_GL();
     std::string path = SamplePath("blender_suzanne_multimaterial_7400_binary.fbx");
@@ -852,10 +849,12 @@ TEST(FBXSamplesGL, SuzanneDrawsSolidAndAsWireframe) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     gluLookAt(0, 0, 3.5, 0, 0, 0, 0, 1, 0);
+    // One part per material, all as wireframe.
     Node* monkey = Child(scene->rootNode, 0);
     ASSERT_NE(monkey, nullptr);
-    ASSERT_NE(monkey->mesh, nullptr);
-    Mesh_DrawLines(monkey->mesh);
+    EXPECT_EQ(monkey->mesh, nullptr);
+    ASSERT_EQ(DynamicArray_CountNode(monkey->children), 7);
+    for (int64_t i = 0; i < 7; ++i) Mesh_DrawLines(Child(monkey, i)->mesh);
     std::vector<uint8_t> lines = TestGL_ReadPixels(0, 0, 640, 480);
     TestGL_WritePNG(TestPath_Binary("fbx_suzanne_lines.png"), lines, 640, 480);
     int green = 0;
@@ -953,4 +952,502 @@ TEST(FBXSamplesGL, SamplesAreDrawnWhereTheirMeshesLie) {
         EXPECT_NEAR(drawnBottom, bottom, 2);
         EXPECT_NEAR(drawnTop + 1, top, 2);
     }
+}
+
+// ---- Polygons into triangles, meshes into parts ----
+
+namespace {
+
+struct Triangle {
+    double p[3][3];
+};
+
+void AddTriangles(Mesh* mesh, std::vector<Triangle>& out) {
+    for (int32_t i = 0; i + 2 < mesh->indexCount; i += 3) {
+        Triangle t;
+        for (int k = 0; k < 3; ++k)
+            for (int a = 0; a < 3; ++a) t.p[k][a] = mesh->positions[3 * mesh->indices[i + k] + a];
+        out.push_back(t);
+    }
+}
+
+bool IsPartOf(Node* part, Node* node) {
+    return part->name && std::string(part->name).rfind(std::string(node->name) + "/", 0) == 0;
+}
+
+// The triangles a node draws: those of its own mesh or of its mesh parts.
+std::vector<Triangle> Triangles(Node* node) {
+    std::vector<Triangle> out;
+    if (node->mesh) AddTriangles(node->mesh, out);
+    for (int64_t i = 0; i < DynamicArray_CountNode(node->children); ++i)
+        if (IsPartOf(Child(node, i), node) && Child(node, i)->mesh)
+            AddTriangles(Child(node, i)->mesh, out);
+    return out;
+}
+
+// Every index of a mesh names one of its slots, and it has fewer than 65536.
+void ExpectAddressable(Mesh* mesh) {
+    EXPECT_LT(mesh->vertexCount, 65536u);
+    for (int32_t i = 0; i < mesh->indexCount; ++i)
+        ASSERT_LT(mesh->indices[i], mesh->vertexCount) << i;
+}
+
+// One model "P" with one mesh and the given materials, in a Y-up file in
+// metres, loaded by FBX_Load.
+Scene* LoadModel(const std::string& file, const std::vector<double>& vertices,
+                 const std::vector<int32_t>& polygons, std::vector<Element> layers = {},
+                 const std::vector<std::string>& materials = {}) {
+    std::vector<Element> objects = {Model(1, "P", "Mesh"),
+                                    Geometry(2, "PMesh", vertices, polygons, std::move(layers))};
+    std::vector<Element> links = {C(1, 0), C(2, 1)};
+    for (size_t i = 0; i < materials.size(); ++i) {
+        objects.push_back(fbxfixture::Material(10 + (int64_t)i, materials[i]));
+        links.push_back(C(10 + (int64_t)i, 1));
+    }
+    // In metres, so that the model is drawn at the size of its numbers.
+    std::vector<Element> top = {Header(7400), GlobalSettings(kYUp, 100), E("Objects", {}, objects),
+                                E("Connections", {}, links)};
+    return FBX_Load(WriteTemp(file, WriteBinary(top, 7400, true)).c_str());
+}
+
+// A plane at a slant through (1, 2, 3): outline point (x, y) sits at
+// origin + x u + y v, and the plane's normal is u x v = (0.8, 0, 0.6).
+const double kOrigin[3] = {1, 2, 3}, kU[3] = {0.6, 0, -0.8}, kV[3] = {0, 1, 0};
+
+struct Point {
+    double x, y;
+};
+
+void InPlane(const Triangle& t, Point out[3]) {
+    for (int k = 0; k < 3; ++k) {
+        double d[3] = {t.p[k][0] - kOrigin[0], t.p[k][1] - kOrigin[1], t.p[k][2] - kOrigin[2]};
+        out[k] = Point{d[0] * kU[0] + d[1] * kU[1] + d[2] * kU[2],
+                       d[0] * kV[0] + d[1] * kV[1] + d[2] * kV[2]};
+    }
+}
+
+double SignedArea(const std::vector<Point>& outline) {
+    double area = 0;
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const Point &a = outline[i], &b = outline[(i + 1) % outline.size()];
+        area += a.x * b.y - b.x * a.y;
+    }
+    return area / 2;
+}
+
+// Even-odd rule: a seam walked both ways cancels out.
+bool Inside(const std::vector<Point>& outline, Point p) {
+    bool inside = false;
+    for (size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
+        const Point &a = outline[i], &b = outline[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
+    }
+    return inside;
+}
+
+// One polygon on the slanted plane as the mesh of model "P".
+Scene* LoadOutline(const std::string& file, const std::vector<Point>& outline) {
+    std::vector<double> vertices;
+    std::vector<int32_t> polygon;
+    for (const Point& p : outline) {
+        for (int a = 0; a < 3; ++a) vertices.push_back(kOrigin[a] + p.x * kU[a] + p.y * kV[a]);
+        polygon.push_back((int32_t)polygon.size());
+    }
+    polygon.back() = ~polygon.back();
+    return LoadModel(file, vertices, polygon);
+}
+
+} // namespace
+
+TEST(FBX, PolygonsAreCutIntoTrianglesInsideTheirOutline) {
+    std::vector<Point> comb = {{0, 0}, {9, 0}};
+    for (int i = 4; i >= 0; --i) {
+        comb.insert(comb.end(), {{2.0 * i + 1, 3}, {2.0 * i, 3}});
+        if (i > 0) comb.insert(comb.end(), {{2.0 * i, 1}, {2.0 * i - 1, 1}});
+    }
+    std::vector<Point> star;
+    for (int i = 0; i < 16; ++i) {
+        double r = i % 2 ? 0.8 : 2, angle = i * M_PI / 8;
+        star.push_back(Point{r * cos(angle), r * sin(angle)});
+    }
+    struct Case {
+        const char* what;
+        std::vector<Point> outline;
+    };
+    const Case cases[] = {
+        {"dart, dented at corner 3", {{0, 0}, {2, 1}, {0, 2}, {1, 1}}},
+        {"dart, dented at corner 0", {{1, 1}, {0, 0}, {2, 1}, {0, 2}}},
+        {"dart, dented at corner 1", {{0, 2}, {1, 1}, {0, 0}, {2, 1}}},
+        {"dart, dented at corner 2", {{2, 1}, {0, 2}, {1, 1}, {0, 0}}},
+        {"L, six corners", {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}},
+        {"U, starting in its dent",
+         {{2, 1}, {1, 1}, {1, 2}, {0, 2}, {0, 0}, {3, 0}, {3, 2}, {2, 2}}},
+        {"comb of five teeth", comb},
+        {"star of eight points", star},
+        {"square with a square hole, joined by a seam",
+         {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}, {1, 1}, {1, 3}, {3, 3}, {3, 1}, {1, 1}}},
+        {"pentagon with a straight corner", {{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}}},
+    };
+    AssertCapture asserts;
+    LogCapture log;
+    for (const Case& c : cases)
+        for (bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (reversed ? ", clockwise" : ""));
+            std::vector<Point> outline = c.outline;
+            if (reversed) std::reverse(outline.begin(), outline.end());
+            Scene* scene = LoadOutline("polygon.fbx", outline);
+            ASSERT_NE(scene, nullptr);
+            std::vector<Triangle> triangles = Triangles(Scene_GetNode(scene, "P"));
+            // Every triangle turns the face's way and lies inside it, and
+            // together they cover it once.
+            double area = SignedArea(outline), covered = 0;
+            size_t straight = c.what[0] == 'p' ? 1 : 0; // a straight corner needs no triangle
+            EXPECT_GE(triangles.size() + straight, outline.size() - 2);
+            EXPECT_LE(triangles.size(), outline.size() - 2);
+            for (const Triangle& t : triangles) {
+                Point p[3];
+                InPlane(t, p);
+                std::vector<Point> corners(p, p + 3);
+                double a = SignedArea(corners);
+                EXPECT_GT(a * area, 0) << "winds against the face";
+                covered += a;
+                Point centre = {(p[0].x + p[1].x + p[2].x) / 3, (p[0].y + p[1].y + p[2].y) / 3};
+                EXPECT_TRUE(Inside(outline, centre)) << centre.x << ", " << centre.y;
+            }
+            EXPECT_NEAR(covered, area, 1e-4 * fabs(area));
+        }
+
+    // A quad is cut along the diagonal inside it; a convex or a quad dented
+    // at corner 0 or 2 keeps the layout of the fan from corner 0.
+    const struct {
+        std::vector<Point> outline;
+        std::vector<uint16_t> indices;
+    } quads[] = {
+        {cases[0].outline, {0, 1, 3, 1, 2, 3}},
+        {cases[2].outline, {0, 1, 3, 1, 2, 3}},
+        {cases[1].outline, {0, 1, 2, 0, 2, 3}},
+        {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {0, 1, 2, 0, 2, 3}},
+    };
+    for (const auto& q : quads) {
+        Mesh* mesh = Scene_GetNode(LoadOutline("quad.fbx", q.outline), "P")->mesh;
+        ASSERT_EQ(mesh->indexCount, 6);
+        EXPECT_EQ(std::vector<uint16_t>(mesh->indices, mesh->indices + 6), q.indices);
+    }
+}
+
+TEST(FBX, FacesWithoutAreaAddNothing) {
+    const double nan = std::nan("");
+    std::vector<double> vertices = {
+        0,   0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, // 0-3 on a line
+        5,   5, 5,                            // 4
+        0,   0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, // 5-8 a square
+        nan, 0, 0,                            // 9
+    };
+    std::vector<int32_t> faces = {
+        0, 1, ~2,             // corners in a line
+        0, 0, ~1,             // a corner twice
+        0, 1, 2,  ~3,         // a quad in a line
+        4, 4, 4,  4,  ~4,     // five corners in one point
+        5, 6, 7,  8,  9,  ~5, // a corner that is not a number
+        5, 6, 7,  ~8,         // the one face with an area
+    };
+    AssertCapture asserts;
+    LogCapture log;
+    Scene* scene = LoadModel("flat.fbx", vertices, faces);
+    ASSERT_NE(scene, nullptr);
+    Mesh* mesh = Scene_GetNode(scene, "P")->mesh;
+    ASSERT_NE(mesh, nullptr);
+    // Room as for every face's triangles, but only the square's are made,
+    // in the slots the first faces would have taken.
+    EXPECT_EQ(mesh->vertexCount, 3u * (1 + 1 + 2 + 3 + 4 + 2));
+    ASSERT_EQ(mesh->indexCount, 6);
+    EXPECT_EQ(std::vector<uint16_t>(mesh->indices, mesh->indices + 6),
+              std::vector<uint16_t>({0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(mesh->positions[2], 1.0f);
+}
+
+TEST(FBX, LargeMeshesAreCutIntoPartsUnder65536Slots) {
+    AssertCapture asserts;
+    LogCapture log;
+    // 175 x 100 unit squares: 70 000 corners, which 16-bit vertex numbers
+    // cannot address in one mesh.
+    const int columns = 175, rows = 100;
+    std::vector<double> grid;
+    for (int y = 0; y <= rows; ++y)
+        for (int x = 0; x <= columns; ++x) grid.insert(grid.end(), {(double)x, (double)y, 0});
+    std::vector<int32_t> quads;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x) {
+            int32_t a = y * (columns + 1) + x;
+            quads.insert(quads.end(), {a, a + 1, a + columns + 2, ~(a + columns + 1)});
+        }
+    Scene* scene = LoadModel("grid.fbx", grid, quads, {}, {"Paint"});
+    ASSERT_NE(scene, nullptr);
+    Node* node = Scene_GetNode(scene, "P");
+    EXPECT_EQ(node->mesh, nullptr);
+    ASSERT_EQ(DynamicArray_CountNode(node->children), 2);
+    Node* first = Child(node, 0);
+    Node* second = Child(node, 1);
+    EXPECT_STREQ(first->name, "P/Paint");
+    EXPECT_STREQ(second->name, "P/Paint 2");
+    EXPECT_EQ(first->mesh->vertexCount, 65532u); // 16 383 whole quads
+    EXPECT_EQ(second->mesh->vertexCount, 70000u - 65532u);
+    for (Node* part : {first, second}) {
+        EXPECT_STREQ(part->material->name, "Paint");
+        EXPECT_EQ(part->transform->position.x, 0.0f);
+        EXPECT_EQ(part->transform->scale.x, 1.0f);
+        ExpectAddressable(part->mesh);
+    }
+    EXPECT_NE(log.text.find(") with 17500 faces, in 2 parts\n"), std::string::npos);
+    // Nothing lost, nothing garbled: each square holds two triangles of half
+    // its area.
+    std::vector<Triangle> triangles = Triangles(node);
+    ASSERT_EQ(triangles.size(), 35000u);
+    std::vector<int> perSquare(columns * rows, 0);
+    for (const Triangle& t : triangles) {
+        double cx = (t.p[0][0] + t.p[1][0] + t.p[2][0]) / 3,
+               cy = (t.p[0][1] + t.p[1][1] + t.p[2][1]) / 3;
+        double area = ((t.p[1][0] - t.p[0][0]) * (t.p[2][1] - t.p[0][1]) -
+                       (t.p[1][1] - t.p[0][1]) * (t.p[2][0] - t.p[0][0])) /
+                      2;
+        ASSERT_EQ(area, 0.5);
+        perSquare[(int)cy * columns + (int)cx]++;
+    }
+    EXPECT_EQ(*std::min_element(perSquare.begin(), perSquare.end()), 2);
+    EXPECT_EQ(*std::max_element(perSquare.begin(), perSquare.end()), 2);
+
+    // One polygon of 66 000 corners (a square with 16 500 on each side) is
+    // cut between its triangles, three slots each. Cutting it takes longer
+    // than the importer allows; its fan is right all the same.
+    std::vector<double> square;
+    std::vector<int32_t> polygon;
+    const int side = 16500;
+    for (int i = 0; i < 4 * side; ++i) {
+        int s = i / side, k = i % side;
+        double x = s == 0 ? k : s == 1 ? side : s == 2 ? side - k : 0;
+        double y = s == 0 ? 0 : s == 1 ? k : s == 2 ? side : side - k;
+        square.insert(square.end(), {x, y, 0});
+        polygon.push_back(i);
+    }
+    polygon.back() = ~polygon.back();
+    scene = LoadModel("big-polygon.fbx", square, polygon);
+    ASSERT_NE(scene, nullptr);
+    node = Scene_GetNode(scene, "P");
+    EXPECT_EQ(node->mesh, nullptr);
+    EXPECT_GE(DynamicArray_CountNode(node->children), 2);
+    for (int64_t i = 0; i < DynamicArray_CountNode(node->children); ++i)
+        ExpectAddressable(Child(node, i)->mesh);
+    double covered = 0;
+    for (const Triangle& t : Triangles(node)) {
+        double area = ((t.p[1][0] - t.p[0][0]) * (t.p[2][1] - t.p[0][1]) -
+                       (t.p[1][1] - t.p[0][1]) * (t.p[2][0] - t.p[0][0])) /
+                      2;
+        EXPECT_GT(area, 0);
+        covered += area;
+    }
+    EXPECT_NEAR(covered, (double)side * side, 1e-6 * side * side);
+}
+
+TEST(FBX, TwistedPolygonsStopAfterBoundedWork) {
+    // 30 000 corners at random: an outline crossing itself everywhere, with
+    // hardly an ear. Cutting it in full would take billions of tests; the
+    // importer stops after a fixed amount of work, fans the rest and says so.
+    std::vector<double> vertices;
+    std::vector<int32_t> polygon;
+    uint32_t seed = 7;
+    for (int i = 0; i < 30000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        double x = seed >> 16 & 1023;
+        seed = seed * 1103515245u + 12345u;
+        vertices.insert(vertices.end(), {x, (double)(seed >> 16 & 1023), 0});
+        polygon.push_back(i);
+    }
+    polygon.back() = ~polygon.back();
+    AssertCapture asserts;
+    LogCapture log;
+    Scene* scene = LoadModel("twisted.fbx", vertices, polygon);
+    ASSERT_NE(scene, nullptr);
+    Mesh* mesh = Scene_GetNode(scene, "P")->mesh;
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_LE(mesh->indexCount, 3 * (30000 - 2));
+    EXPECT_NE(log.text.find("Mesh PMesh: polygons too large to cut into triangles in time, the "
+                            "rest are fanned\n"),
+              std::string::npos);
+}
+
+TEST(FBX, EachMaterialOfAMeshGetsAPartOfItsOwn) {
+    // Four unit squares in a row; the per-polygon layer picks their materials.
+    std::vector<double> vertices;
+    for (int x = 0; x <= 4; ++x)
+        vertices.insert(vertices.end(), {(double)x, 0, 0, (double)x, 1, 0});
+    std::vector<int32_t> squares;
+    for (int32_t x = 0; x < 4; ++x)
+        squares.insert(squares.end(), {2 * x, 2 * x + 2, 2 * x + 3, ~(2 * x + 1)});
+    const std::vector<std::string> materials = {"Red", "Green", "Blue"};
+    struct Case {
+        const char* what;
+        const char* mapping;
+        std::vector<int32_t> layer;
+        std::vector<std::string> parts; // name, and the squares it holds by x
+        const char* material;           // of the node itself, when it is not split
+    };
+    const Case cases[] = {
+        {"one per face",
+         "ByPolygon",
+         {2, 0, 1, 7},
+         {"P/Red:1", "P/Green:2", "P/Blue:0", "P/no material:3"},
+         nullptr},
+        {"one for all", "AllSame", {1}, {}, "Green"},
+        {"all faces alike", "ByPolygon", {2, 2, 2, 2}, {}, "Blue"},
+        {"no layer: the first", nullptr, {}, {}, "Red"},
+    };
+    AssertCapture asserts;
+    LogCapture log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Element> layers;
+        if (c.mapping) layers.push_back(MaterialLayer(c.mapping, c.layer));
+        Scene* scene = LoadModel("materials.fbx", vertices, squares, layers, materials);
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(DynamicArray_CountMaterial(scene->materials), 3);
+        Node* node = Scene_GetNode(scene, "P");
+        if (c.material) {
+            ASSERT_NE(node->mesh, nullptr);
+            EXPECT_EQ(node->mesh->indexCount, 24);
+            EXPECT_STREQ(node->material->name, c.material);
+            EXPECT_EQ(DynamicArray_CountNode(node->children), 0);
+            continue;
+        }
+        EXPECT_EQ(node->mesh, nullptr);
+        EXPECT_EQ(node->material, nullptr);
+        ASSERT_EQ(DynamicArray_CountNode(node->children), (int64_t)c.parts.size());
+        for (size_t i = 0; i < c.parts.size(); ++i) {
+            Node* part = Child(node, (int64_t)i);
+            std::string name = c.parts[i].substr(0, c.parts[i].find(':'));
+            int square = std::stoi(c.parts[i].substr(c.parts[i].find(':') + 1));
+            EXPECT_EQ(part->name, name);
+            EXPECT_EQ(part->material ? std::string("P/") + part->material->name
+                                     : std::string("P/no material"),
+                      name);
+            ASSERT_NE(part->mesh, nullptr);
+            EXPECT_EQ(part->mesh->vertexCount, 4u);
+            EXPECT_EQ(part->mesh->indexCount, 6);
+            EXPECT_EQ(part->mesh->positions[0], (float)square);
+        }
+        EXPECT_NE(log.text.find(", in 4 parts\n"), std::string::npos);
+    }
+}
+
+TEST(FBX, FileAskingForTooMuchIsRefusedWithAMessage) {
+    // 70 kilobytes that claim an array of 16 million doubles.
+    std::vector<Element> top = {
+        Header(7400),
+        E("Objects", {},
+          {Model(1, "P", "Mesh"), E("Geometry", {L(2), N("G", "Geometry"), S("Mesh")},
+                                    {E("Vertices", {Claimed(FBX_MAX_ARRAY_VALUES + 1, 140000)})})}),
+        E("Connections", {}, {C(1, 0), C(2, 1)})};
+    std::string path = WriteTemp("greedy.fbx", WriteBinary(top, 7400, true));
+    AssertCapture asserts;
+    LogCapture log;
+    EXPECT_EQ(FBX_Load(path.c_str()), nullptr);
+    ASSERT_EQ(asserts.reports.size(), 1u);
+    EXPECT_NE(asserts.reports[0].find(path + ": too large at byte "), std::string::npos)
+        << asserts.reports[0];
+    EXPECT_NE(asserts.reports[0].find(": arrays hold more than 16777216 numbers in all\n"),
+              std::string::npos)
+        << asserts.reports[0];
+}
+
+namespace {
+
+// A small texture: rows bottom first, each pixel 0xRRGGBB from `colour`.
+Image* MakeTexture(const std::string& file, int width, int height,
+                   uint32_t (*colour)(int x, int y, int width, int height)) {
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint32_t c = colour(x, y, width, height);
+            rgba.insert(rgba.end(), {(uint8_t)(c >> 16), (uint8_t)(c >> 8), (uint8_t)c, 255});
+        }
+    std::string path = WriteTemp(file, "");
+    EXPECT_TRUE(TestGL_WritePNG(path, rgba, width, height));
+    return Image_LoadFile(path.c_str(), 0);
+}
+
+// Draws the scene flat (no light, white) looking down -z at x and y from
+// -1 to 1 across the 640 x 480 picture... scaled to fit (x0..x1, y0..y1).
+std::vector<uint8_t> RenderFlat(Scene* scene, float x0, float x1, float y0, float y1) {
+    glViewport(0, 0, 640, 480);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(x0, x1, y0, y1, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glColor3f(1, 1, 1);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Scene_Draw(scene);
+    return TestGL_ReadPixels(0, 0, 640, 480);
+}
+
+uint32_t PixelAt(const std::vector<uint8_t>& rgba, int x, int y) {
+    const uint8_t* p = &rgba[((size_t)y * 640 + x) * 4];
+    return (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
+}
+
+} // namespace
+
+TEST(FBXGL, TexturedQuadReadsUprightAndUnmirrored) {
+    REQUIRE_GL();
+    // A quad with the usual FBX texture coordinates: (0, 0) at the
+    // picture's bottom left corner, (1, 1) at its top right.
+    std::vector<double> corners = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
+    Element uv = Layer("LayerElementUV", "UV", "UVIndex", "ByPolygonVertex", "IndexToDirect",
+                       {0, 0, 1, 0, 1, 1, 0, 1}, {0, 1, 2, 3});
+    AssertCapture asserts;
+    LogCapture log;
+    Scene* scene = LoadModel("textured.fbx", corners, {0, 1, 2, ~3}, {uv}, {"Picture"});
+    ASSERT_NE(scene, nullptr);
+    // The picture: red top left, green top right, blue below.
+    Image* picture = MakeTexture("picture.png", 4, 4, [](int x, int y, int w, int h) {
+        return y < h / 2 ? 0x0000ffu : x < w / 2 ? 0xff0000u : 0x00ff00u;
+    });
+    Scene_SetAllMaterialTextures(scene, picture);
+    std::vector<uint8_t> pixels = RenderFlat(scene, -1.5f, 1.5f, -1.5f, 1.5f);
+    TestGL_WritePNG(TestPath_Binary("fbx_textured_quad.png"), pixels, 640, 480);
+    EXPECT_EQ(PixelAt(pixels, 240, 330), 0xff0000u); // top left
+    EXPECT_EQ(PixelAt(pixels, 400, 330), 0x00ff00u); // top right
+    EXPECT_EQ(PixelAt(pixels, 240, 150), 0x0000ffu); // bottom
+    EXPECT_EQ(PixelAt(pixels, 400, 150), 0x0000ffu);
+}
+
+TEST(FBXGL, EachMaterialDrawsItsOwnFaces) {
+    REQUIRE_GL();
+    std::vector<double> vertices;
+    for (int x = 0; x <= 3; ++x)
+        vertices.insert(vertices.end(), {(double)x, 0, 0, (double)x, 1, 0});
+    std::vector<int32_t> squares;
+    for (int32_t x = 0; x < 3; ++x)
+        squares.insert(squares.end(), {2 * x, 2 * x + 2, 2 * x + 3, ~(2 * x + 1)});
+    AssertCapture asserts;
+    LogCapture log;
+    Scene* scene = LoadModel("three.fbx", vertices, squares,
+                             {MaterialLayer("ByPolygon", {2, 0, 1})}, {"Red", "Green", "Blue"});
+    ASSERT_NE(scene, nullptr);
+    Scene_SetMaterialTexture(
+        scene, "Red", MakeTexture("red.png", 2, 2, [](int, int, int, int) { return 0xff0000u; }));
+    Scene_SetMaterialTexture(scene, "Green", MakeTexture("green.png", 2, 2, [](int, int, int, int) {
+                                 return 0x00ff00u;
+                             }));
+    Scene_SetMaterialTexture(
+        scene, "Blue", MakeTexture("blue.png", 2, 2, [](int, int, int, int) { return 0x0000ffu; }));
+    std::vector<uint8_t> pixels = RenderFlat(scene, 0, 3, 0, 1);
+    TestGL_WritePNG(TestPath_Binary("fbx_three_materials.png"), pixels, 640, 480);
+    EXPECT_EQ(PixelAt(pixels, 107, 240), 0x0000ffu); // square 0: material 2
+    EXPECT_EQ(PixelAt(pixels, 320, 240), 0xff0000u); // square 1: material 0
+    EXPECT_EQ(PixelAt(pixels, 533, 240), 0x00ff00u); // square 2: material 1
 }

@@ -1,13 +1,16 @@
 // The FBX reader on files of our own: the same model as binary (32- and
-// 64-bit headers, raw and compressed arrays) and as text, attribute
-// mappings, axis and unit conversion, and refusal of broken input.
+// 64-bit headers, raw and compressed arrays) and as text, attribute and
+// material mappings, axis and unit conversion, refusal of broken input with
+// the place of the fault, and of files that ask for too much.
 #include "cross/fbx_fixture.h"
 #include "ruvo/ruvo-fbxreader.h"
 #include "support/test_support.h"
 
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <unistd.h>
 
 using namespace fbxfixture;
 
@@ -123,6 +126,8 @@ TEST(FBXReader, ReadsTheTestSceneInEveryEncoding) {
         {"binary 7500 raw", WriteBinary(TestScene(7500), 7500, false), 7500, false},
         {"binary 7700 compressed", WriteBinary(TestScene(7700), 7700, true), 7700, false},
         {"text 7400", WriteText(TestScene(7400)), 7400, true},
+        {"text 7400 after a byte-order mark", "\xef\xbb\xbf" + WriteText(TestScene(7400)), 7400,
+         true},
     };
     std::string reference;
     for (const Case& c : cases) {
@@ -240,6 +245,50 @@ TEST(FBXReader, AttributeMappings) {
             const FBXMesh* mesh = scene->meshes[0];
             ASSERT_TRUE(mesh->vertex_normal.exists);
             for (size_t k = 0; k < 6; ++k) EXPECT_EQ(mesh->vertex_normal[k].x, c.expected[k]) << k;
+            FBXReader_Free(scene);
+        }
+    }
+}
+
+TEST(FBXReader, MaterialLayerGivesEachFaceItsMaterial) {
+    // Four triangles; the table gives each face's material number.
+    std::vector<double> vertices = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    std::vector<int32_t> faces = {0, 1, ~2, 0, 2, ~3, 1, 2, ~3, 0, 1, ~3};
+    const uint32_t none = FBX_NO_MATERIAL;
+    struct Case {
+        const char* what;
+        const char* mapping;
+        std::vector<int32_t> materials;
+        std::vector<uint32_t> expected; // empty: no per-face list
+    };
+    const Case cases[] = {
+        {"no layer", nullptr, {}, {}},
+        {"one for all", "AllSame", {2}, {2, 2, 2, 2}},
+        {"one per face", "ByPolygon", {0, 2, 1, 0}, {0, 2, 1, 0}},
+        {"a short list repeats its last entry", "ByPolygon", {1, 3}, {1, 3, 3, 3}},
+        {"negative means none", "ByPolygon", {0, -1, 1, 0}, {0, none, 1, 0}},
+        {"per corner: a face takes its first corner's",
+         "ByPolygonVertex",
+         {5, 0, 0, 6, 0, 0, 7, 0, 0, 8, 0, 0},
+         {5, 6, 7, 8}},
+        {"an unknown mapping is no layer", "ByEdge", {1, 1, 1, 1}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Element> layers;
+        if (c.mapping) layers.push_back(MaterialLayer(c.mapping, c.materials));
+        std::vector<Element> top = {
+            Header(7400),
+            E("Objects", {}, {Model(1, "M", "Mesh"), Geometry(2, "G", vertices, faces, layers)}),
+            E("Connections", {}, {C(1, 0), C(2, 1)})};
+        for (const std::string& bytes : {WriteBinary(top, 7400, true), WriteText(top)}) {
+            FBXError error;
+            FBXScene* scene = Load(bytes, &error);
+            ASSERT_NE(scene, nullptr) << error.description;
+            const FBXMesh* mesh = scene->meshes[0];
+            ASSERT_EQ(mesh->face_material.count, c.expected.size());
+            for (size_t f = 0; f < c.expected.size(); ++f)
+                EXPECT_EQ(mesh->face_material[f], c.expected[f]) << f;
             FBXReader_Free(scene);
         }
     }
@@ -488,8 +537,8 @@ TEST(FBXReader, RefusesBrokenInput) {
         {"end offset past the file", patched(27, std::string("\xff\xff\xff\x00", 4)),
          FBX_ERROR_CORRUPT, "FBXHeaderExtension' claims to end at 16777215"},
         {"bad zlib stream", badZlib, FBX_ERROR_DECOMPRESS, "zlib"},
-        {"array claims too much", patched(firstArray + 1, std::string("\xff\xff\xff\x0f", 4)),
-         FBX_ERROR_CORRUPT, "claim"},
+        {"array claims more than its bytes unpack to",
+         patched(firstArray + 1, std::string("\xff\xff\xff\x0f", 4)), FBX_ERROR_CORRUPT, "claim"},
         {"unknown array encoding", patched(firstArray + 5, std::string("\x07", 1)),
          FBX_ERROR_UNSUPPORTED, "encoding 7"},
         {"records nested 40 deep", nested, FBX_ERROR_TOO_DEEP, "deeper than 32"},
@@ -510,6 +559,115 @@ TEST(FBXReader, RefusesBrokenInput) {
             << error.description;
         FBXReader_Free(scene);
     }
+}
+
+TEST(FBXReader, ErrorsSayWhere) {
+    // The byte offset of the record or value at fault in a binary file, the
+    // line in a text file (counted after a byte-order mark too).
+    const std::string good = WriteBinary(TestScene(7400), 7400, false);
+    size_t objects = good.find("Objects") - 13; // the record header in front of its name
+    std::string badType = good;
+    size_t vertices = good.find("Vertices") + 8;
+    badType[vertices] = 'Q';
+    std::string text = "; FBX 7.4.0 project file\nFBXHeaderExtension: {\n\tFBXVersion: 7400\n}\n"
+                       "Objects: {\n\tModel: 1, \"Model::M\", \"Mesh\" {\n\t\t= 3\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        FBXErrorType type;
+        uint64_t offset;
+        bool line;
+    };
+    const Case cases[] = {
+        {"binary cut inside the Objects record", good.substr(0, objects + 40), FBX_ERROR_CORRUPT,
+         objects, false},
+        {"binary value of an unknown type", badType, FBX_ERROR_CORRUPT, vertices, false},
+        {"text with a stray character on line 7", text, FBX_ERROR_CORRUPT, 7, true},
+        {"the same after a byte-order mark", "\xef\xbb\xbf" + text, FBX_ERROR_CORRUPT, 7, true},
+        {"text cut inside a block", text.substr(0, text.find("\t\t= 3")), FBX_ERROR_TRUNCATED, 7,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FBXError error;
+        EXPECT_EQ(Load(c.bytes, &error), nullptr);
+        EXPECT_EQ(error.type, c.type) << error.description;
+        EXPECT_EQ(error.offset, c.offset) << error.description;
+        EXPECT_EQ(error.offset_is_line, c.line);
+    }
+    EXPECT_STREQ(FBXReader_ErrorReason(FBX_ERROR_TRUNCATED), "truncated file");
+    EXPECT_STREQ(FBXReader_ErrorReason(FBX_ERROR_TOO_LARGE), "too large");
+}
+
+TEST(FBXReader, RefusesFilesThatAskForTooMuch) {
+    // Each file is small; unpacked or converted it would need hundreds of
+    // megabytes. The reader refuses it before allocating that.
+    auto file = [](std::vector<Element> objects, std::vector<Element> links) {
+        return WriteBinary({Header(7400), E("Objects", {}, std::move(objects)),
+                            E("Connections", {}, std::move(links))},
+                           7400, true);
+    };
+    // Deflate packs up to 1032 bytes into one: the least a claim needs.
+    auto claim = [](uint64_t count) { return Claimed(count, (size_t)(count * 8 / 1032 + 1)); };
+    Element oneHugeArray = E("Geometry", {L(2), N("G", "Geometry"), S("Mesh")},
+                             {E("Vertices", {claim(FBX_MAX_ARRAY_VALUES + 1)})});
+    // Half the numbers allowed, really there, then a claim for the rest and one more.
+    Element twoLargeArrays =
+        E("Geometry", {L(2), N("G", "Geometry"), S("Mesh")},
+          {E("PolygonVertexIndex", {IA(std::vector<int32_t>(FBX_MAX_ARRAY_VALUES / 2, 7))}),
+           E("Vertices", {claim(FBX_MAX_ARRAY_VALUES / 2 + 1)})});
+    // One polygon of more corners than all meshes together may have.
+    std::vector<int32_t> manyCorners(FBX_MAX_CORNERS + 1, 0);
+    manyCorners.back() = ~0;
+    // 4000 triangles drawn by 400 nodes: 4.8 million vertex slots.
+    std::vector<int32_t> triangles;
+    for (int t = 0; t < 4000; ++t) triangles.insert(triangles.end(), {0, 1, ~2});
+    std::vector<Element> sharedObjects = {Geometry(2, "G", {0, 0, 0, 1, 0, 0, 0, 1, 0}, triangles)};
+    std::vector<Element> sharedLinks;
+    for (int i = 0; i < 400; ++i) {
+        sharedObjects.push_back(Model(100 + i, "M" + std::to_string(i), "Mesh"));
+        sharedLinks.push_back(C(100 + i, 0));
+        sharedLinks.push_back(C(2, 100 + i));
+    }
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* description;
+    };
+    const Case cases[] = {
+        {"an array of 16 million doubles", file({oneHugeArray}, {}), "more than 16777216 numbers"},
+        {"arrays that together hold too much", file({twoLargeArrays}, {}),
+         "more than 16777216 numbers"},
+        {"a polygon of 4 million corners",
+         file({Model(1, "M", "Mesh"), Geometry(2, "G", {0, 0, 0}, manyCorners)},
+              {C(1, 0), C(2, 1)}),
+         "more than 4194304 polygon corners"},
+        {"a mesh shared by 400 nodes", file(sharedObjects, sharedLinks),
+         "more than 4194304 vertex slots"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_LT(c.bytes.size(), 300000u); // bytes, against hundreds of megabytes
+        FBXError error;
+        EXPECT_EQ(Load(c.bytes, &error, true), nullptr);
+        EXPECT_EQ(error.type, FBX_ERROR_TOO_LARGE) << error.description;
+        EXPECT_NE(std::string(error.description).find(c.description), std::string::npos)
+            << error.description;
+        EXPECT_GT(error.offset, 0u);
+    }
+
+    // A file too large to read is refused before its bytes are read.
+    std::string path = TestPath_TempDir("fbxreader") + "/huge.fbx";
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(ftruncate(fileno(f), (off_t)FBX_MAX_FILE_BYTES + 1), 0); // sparse: no disk used
+    fclose(f);
+    FBXError error;
+    EXPECT_EQ(FBXReader_LoadFile(path.c_str(), nullptr, &error), nullptr);
+    EXPECT_EQ(error.type, FBX_ERROR_TOO_LARGE);
+    EXPECT_NE(std::string(error.description).find("268435457 bytes"), std::string::npos)
+        << error.description;
+    remove(path.c_str());
 }
 
 TEST(FBXReader, EveryTruncationAndByteFlipEndsCleanly) {
@@ -556,11 +714,13 @@ TEST(FBXReader, EveryTruncationAndByteFlipEndsCleanly) {
     }
 }
 
-TEST(FBXReader, MissingFile) {
+TEST(FBXReader, UnreadableFilesSayWhy) {
     FBXError error;
     EXPECT_EQ(FBXReader_LoadFile("no/such/file.fbx", nullptr, &error), nullptr);
     EXPECT_EQ(error.type, FBX_ERROR_FILE_NOT_FOUND);
-    EXPECT_STREQ(error.description, "cannot open 'no/such/file.fbx'");
-    EXPECT_EQ(FBXReader_LoadFile(TestPath_Source("tests").c_str(), nullptr, &error), nullptr);
+    EXPECT_STREQ(error.description, "cannot open 'no/such/file.fbx': No such file or directory");
+    std::string folder = TestPath_Source("tests");
+    EXPECT_EQ(FBXReader_LoadFile(folder.c_str(), nullptr, &error), nullptr);
     EXPECT_EQ(error.type, FBX_ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(std::string(error.description), "cannot read '" + folder + "': Is a directory");
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -238,7 +239,7 @@ TEST_F(ShipAsset, EveryPolygonMapsIntoOneAtlasRegion) {
             bool inside = true;
             for (size_t i = 0; i < polygon.size(); i++) {
                 int t = static_cast<int>(uvIndex[corner + i]);
-                double px = uv[2 * t] * kShipAtlasSize, py = uv[2 * t + 1] * kShipAtlasSize;
+                double px = uv[2 * t] * kShipAtlasSize, py = (1 - uv[2 * t + 1]) * kShipAtlasSize;
                 inside = inside && px >= l.x - 0.01 && px <= l.x + l.w + 0.01 && py >= l.y - 0.01 &&
                          py <= l.y + l.h + 0.01;
             }
@@ -277,10 +278,12 @@ TEST(ShipLivery, FeaturesSitWhereTheLayoutPutsThem) {
     image.format = PNG_FORMAT_RGB;
     std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
     ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    // Through the texture coordinates the ship carries: v = 0 is the bottom row.
     auto at = [&](ShipRegion region, float x, float y, float z) {
         float u, v;
         ShipLayout_UV(region, x, y, z, &u, &v);
-        const uint8_t* p = &rgb[(static_cast<int>(v * 512) * 512 + static_cast<int>(u * 512)) * 3];
+        int row = std::min(511, static_cast<int>((1 - v) * 512));
+        const uint8_t* p = &rgb[(row * 512 + static_cast<int>(u * 512)) * 3];
         return std::vector<int>{p[0], p[1], p[2]};
     };
     struct Case {

@@ -18,13 +18,15 @@ done
 if "$tool" "$work/missing.fbx" > "$work/out.txt" 2> "$work/err.txt"; then
     fail "a missing file succeeded"
 fi
-grep -qx "ruvo-fbxinfo: Cannot load fbx: cannot open '$work/missing.fbx'" "$work/err.txt" ||
+grep -qx "ruvo-fbxinfo: Cannot load fbx: cannot open '$work/missing.fbx': No such file or directory" \
+    "$work/err.txt" ||
     fail "missing file message: $(cat "$work/err.txt")"
 grep -q "^Reading fbx file $work/missing.fbx" "$work/out.txt" || fail "importer log missing"
 
 printf 'Kaydara FBX Binary  \0\x1a\0\xe8\x1c\0\0\xff\xff\xff\0' > "$work/cut.fbx"
 if "$tool" "$work/cut.fbx" > /dev/null 2> "$work/err.txt"; then fail "a cut file succeeded"; fi
-grep -q "^ruvo-fbxinfo: Cannot load fbx: record header runs past" "$work/err.txt" ||
+grep -qx "ruvo-fbxinfo: Cannot load fbx: $work/cut.fbx: truncated file at byte 27: record header runs past the end of the file" \
+    "$work/err.txt" ||
     fail "cut file message: $(cat "$work/err.txt")"
 
 samples="$RUVO_SOURCE_DIR/../shared/fbx-samples"

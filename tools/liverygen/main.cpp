@@ -118,10 +118,7 @@ float _Livery_Text(const char* text, float cx, float cy, float h, float px, floa
 
 // Pixel position of a ship-space point in a region.
 void _Livery_Anchor(ShipRegion region, float x, float y, float z, float* px, float* py) {
-    float u, v;
-    ShipLayout_UV(region, x, y, z, &u, &v);
-    *px = u * kShipAtlasSize;
-    *py = v * kShipAtlasSize;
+    ShipLayout_Pixel(region, x, y, z, px, py);
 }
 
 // A thin dark line where |value - at| is small (width in ship units).

@@ -447,7 +447,7 @@ int ShipMesh_CornersOutsideRegions(const ShipMesh& mesh, vec3* where, ShipRegion
     for (const ShipFace& face : mesh.faces) {
         const ShipRegionLayout& r = kShipRegions[face.region];
         for (int c = face.first; c < face.first + face.count; c++) {
-            float px = mesh.uvs[c].x * kShipAtlasSize, py = mesh.uvs[c].y * kShipAtlasSize;
+            float px = mesh.uvs[c].x * kShipAtlasSize, py = (1 - mesh.uvs[c].y) * kShipAtlasSize;
             if (px >= r.x - slack && px <= r.x + r.w + slack && py >= r.y - slack &&
                 py <= r.y + r.h + slack)
                 continue;

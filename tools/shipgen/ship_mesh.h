@@ -41,7 +41,7 @@ struct ShipMesh {
     std::vector<int> corners;    // position index of every face corner
     std::vector<ShipFace> faces;
     std::vector<vec3> normals; // one per corner, unit length
-    std::vector<vec2> uvs;     // one per corner; v = 0 on the atlas's top row
+    std::vector<vec2> uvs;     // one per corner; v = 0 on the atlas's bottom row
 };
 
 ShipMesh ShipMesh_Build();

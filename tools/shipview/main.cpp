@@ -6,9 +6,9 @@
 // Reads the mesh straight from the file's records (tools/shipgen/fbx_records.h)
 // and the livery through the engine's PNG and image loaders, and draws them
 // with OpenGL 1.x the way the show does. The sheet: the shape lit and
-// untextured (side, top, front three quarters); the livery unlit with v
-// flipped as the engine's importer flips it (side, top, front three quarters,
-// rear three quarters, front); the wireframe as the show draws it, one line
+// untextured (side, top, front three quarters); the livery unlit with the
+// file's texture coordinates as the engine takes them (side, top, front
+// three quarters, rear three quarters, front); the wireframe as the show draws it, one line
 // loop per triangle seen by its default camera. "close": both three-quarter
 // views, the shape and the wireframe, larger. "top": the livery from above,
 // nose to the left. Needs a display (Xvfb will do).
@@ -85,9 +85,10 @@ bool _View_LoadShip(const char* path) {
             min_[k] = std::fmin(min_[k], corner.p[k]);
             max_[k] = std::fmax(max_[k], corner.p[k]);
         }
-        // The engine stores (u, 1 - v) and its textures hold the bottom row first.
+        // FBX texture coordinates are GL's: v = 0 on the picture's bottom row,
+        // which the engine's textures hold first.
         corner.uv[0] = static_cast<float>(uvs->numbers[2 * t]);
-        corner.uv[1] = 1 - static_cast<float>(uvs->numbers[2 * t + 1]);
+        corner.uv[1] = static_cast<float>(uvs->numbers[2 * t + 1]);
         polygon.push_back(corner);
         if (last) {
             for (size_t k = 1; k + 1 < polygon.size(); k++)
