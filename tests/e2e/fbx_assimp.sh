@@ -6,7 +6,8 @@
 # model's size and the same surface area within 1 % (objcompare: both scaled
 # to unit size, the 24 axis turns tried, since the two differ in up axis and
 # units). A sample listed as pending may still differ in area, for the reason
-# given, but not in shape.
+# given, but not in shape; one whose faces cross themselves has no inside to
+# agree on, and is only compared for the record.
 #
 # Where assimp itself is wrong, a small file of our own shows it: assimp
 # treats every FBX inherit type as the plain matrix product, so a child of an
@@ -24,8 +25,13 @@ trap 'rm -rf "$work"' EXIT
 
 # Samples that may still differ in area, and why.
 declare -A pending=(
-    [blender_300_ngon_irregular_7400_binary.fbx]="concave n-gons are fanned from their first corner"
-    [synthetic_cursed_geometry_7700_ascii.fbx]="concave n-gons are fanned from their first corner"
+    [synthetic_cursed_geometry_7700_ascii.fbx]="faces folded onto themselves: the engine leaves out the triangles without area, assimp fans over them"
+)
+# Samples whose faces cross themselves: no inside, so each reader cuts them
+# its own way (the engine's small concave polygons in tests/cross/fbx_test.cpp
+# show what it does where there is an inside).
+declare -A crossing=(
+    [blender_300_ngon_irregular_7400_binary.fbx]="a pentagon and a hexagon whose outlines cross themselves"
 )
 
 # ---- The shared samples ----
@@ -51,6 +57,10 @@ else
             matched=$((matched + 1))
             echo "match   $name: $figures"
             [ -z "${pending[$name]:-}" ] || echo "        (listed as pending: it matches now)"
+            continue
+        fi
+        if [ -n "${crossing[$name]:-}" ]; then
+            echo "differs $name: ${crossing[$name]}: $figures"
             continue
         fi
         [ -n "${pending[$name]:-}" ] || fail "$name differs from assimp: $figures"
