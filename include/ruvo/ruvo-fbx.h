@@ -28,10 +28,11 @@
 // and wind as they do: a triangle stays one, a quad is split along the
 // diagonal inside it (from corner 0 unless it is dented at corner 1 or 3),
 // larger faces are cut by ear clipping in their plane (a convex one becomes
-// the fan from its first corner). Faces without area (under three corners,
-// all in a line or in one point) add nothing. Ear clipping is bounded: after
-// a fixed amount of work per conversion the remaining polygons are fanned,
-// and the log says so. Attributes a mesh lacks (normals, UVs) are skipped;
+// the fan from its first corner; one whose outline crosses itself has no
+// inside and is fanned from there too). Faces without area (under three
+// corners, all in a line or in one point) add nothing. Ear clipping is
+// bounded: after a fixed amount of work per conversion the remaining
+// polygons are fanned, and the log says so. Attributes a mesh lacks (normals, UVs) are skipped;
 // UVs are stored as the file gives them, which with textures held bottom
 // row first shows them the right way up.
 //

@@ -617,6 +617,10 @@ static uint32_t _FBX_ClipEars(const FBXMesh* source, FBXFace face, _FBX_Vec norm
     _FBX_FileCorners(p);
     earClipWorkLeft_ -= n;
 
+    // Twice the polygon's area, and twice the area of the triangles cut.
+    double area = 0, covered = 0;
+    for (uint32_t k = 0; k < n; ++k) area += p.x[k] * p.y[p.next[k]] - p.x[p.next[k]] * p.y[k];
+    size_t first = out.size();
     uint32_t triangles = 0, left = n, cur = 1, tried = 0;
     while (left > 3) {
         if (--earClipWorkLeft_ < 0) {
@@ -647,7 +651,7 @@ static uint32_t _FBX_ClipEars(const FBXMesh* source, FBXFace face, _FBX_Vec norm
                 if (t > most) most = t, best = k;
             }
             earClipWorkLeft_ -= left;
-            if (!(most > 0)) return triangles; // what is left has no area
+            if (!(most > 0)) break; // what is left has no area
             cur = best, a = p.prev[cur], c = p.next[cur];
             ear = true;
         }
@@ -657,6 +661,7 @@ static uint32_t _FBX_ClipEars(const FBXMesh* source, FBXFace face, _FBX_Vec norm
         }
         _FBX_Emit(out, a, cur, c);
         ++triangles;
+        covered += _FBX_RawTurn(p, cur);
         p.next[a] = c;
         p.prev[c] = a;
         p.turn[cur] = 2;
@@ -666,9 +671,22 @@ static uint32_t _FBX_ClipEars(const FBXMesh* source, FBXFace face, _FBX_Vec norm
         cur = c;
         tried = 0;
     }
-    if (_FBX_RawTurn(p, cur) > 0) {
+    if (left == 3 && _FBX_RawTurn(p, cur) > 0) {
         _FBX_Emit(out, p.prev[cur], cur, p.next[cur]);
         ++triangles;
+        covered += _FBX_RawTurn(p, cur);
+    }
+    // An outline that crosses itself has no inside, and the triangles cut
+    // from it do not add up to its area: such a face is fanned from its first
+    // corner instead, as other tools draw it, leaving out only triangles
+    // without area.
+    if (fabs(covered - area) <= 1e-6 * fabs(area)) return triangles;
+    out.resize(first);
+    triangles = 0;
+    for (uint32_t k = 1; k + 1 < n; ++k) {
+        double t =
+            (p.x[k] - p.x[0]) * (p.y[k + 1] - p.y[0]) - (p.y[k] - p.y[0]) * (p.x[k + 1] - p.x[0]);
+        if (t != 0) _FBX_Emit(out, 0, k, k + 1), ++triangles;
     }
     return triangles;
 }

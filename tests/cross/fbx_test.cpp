@@ -728,9 +728,9 @@ struct Sample {
 // From the samples' manifest: models (the engine adds the root), meshes,
 // polygons, materials; lights where a light is a node's first attribute.
 // Then what the importer makes of them: Suzanne's seven materials give seven
-// parts; the irregular n-gons (corners repeated, outlines crossing
-// themselves, one face of 32 corners in one point) and the cursed geometry
-// (faces folded onto themselves) lose the triangles a fan would have made.
+// parts; the irregular n-gons (corners repeated, one face of 32 corners in
+// one point) and the cursed geometry (faces folded onto themselves) lose the
+// triangles without area a fan would have made.
 const Sample kSamples[] = {
     {"maya_cube_7100_binary.fbx", true, 1, 1, 6, 1, 0},
     {"maya_cube_7100_ascii.fbx", true, 1, 1, 6, 1, 0},
@@ -740,7 +740,7 @@ const Sample kSamples[] = {
     {"blender_279_default_7400_binary.fbx", true, 3, 1, 6, 1, 1},
     {"blender_suzanne_multimaterial_7400_binary.fbx", true, 1, 1, 500, 7, 0, 7},
     {"blender_340_z_up_7400_binary.fbx", true, 4, 2, 15, 1, 1},
-    {"blender_300_ngon_irregular_7400_binary.fbx", true, 1, 1, 4, 0, 0, 0, 34},
+    {"blender_300_ngon_irregular_7400_binary.fbx", true, 1, 1, 4, 0, 0, 0, 32},
     {"blender_279_nested_meshes_7400_binary.fbx", true, 4, 4, 32, 0, 0},
     {"synthetic_missing_normals_7400_ascii.fbx", true, 1, 1, 6, 1, 0},
     {"maya_cube_7500_binary.fbx", true, 1, 1, 6, 1, 0},
@@ -754,7 +754,7 @@ const Sample kSamples[] = {
     {"maya_camera_light_axes_y_up_7700_binary.fbx", true, 2, 0, 0, 0, 1},
     {"motionbuilder_lights_7700_ascii.fbx", true, 18, 1, 6, 0, 9},
     {"maya_material_chart_7700_ascii.fbx", true, 14, 12, 12, 12, 1},
-    {"synthetic_cursed_geometry_7700_ascii.fbx", true, 1, 1, 9, 1, 0, 0, 18},
+    {"synthetic_cursed_geometry_7700_ascii.fbx", true, 1, 1, 9, 1, 0, 0, 17},
     {"maya_cube_6100_binary.fbx", true, 1, 1, 6, 1, 0},
     {"blender_279_default_6100_ascii.fbx", true, 11, 1, 6, 1, 1},
     {"huesitos.fbx", true, 15, 1, 68, 1, 1},
@@ -1118,21 +1118,24 @@ TEST(FBX, PolygonsAreCutIntoTrianglesInsideTheirOutline) {
             EXPECT_NEAR(covered, area, 1e-4 * fabs(area));
         }
 
-    // A quad is cut along the diagonal inside it; a convex or a quad dented
-    // at corner 0 or 2 keeps the layout of the fan from corner 0.
+    // A quad is cut along the diagonal inside it; a convex quad or one
+    // dented at corner 0 or 2 keeps the layout of the fan from corner 0. An
+    // outline that crosses itself has no inside: it is fanned from corner 0.
     const struct {
         std::vector<Point> outline;
         std::vector<uint16_t> indices;
-    } quads[] = {
+    } layouts[] = {
         {cases[0].outline, {0, 1, 3, 1, 2, 3}},
         {cases[2].outline, {0, 1, 3, 1, 2, 3}},
         {cases[1].outline, {0, 1, 2, 0, 2, 3}},
         {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {0, 1, 2, 0, 2, 3}},
+        {{{-1, -1}, {1, -1}, {1, 1}, {0, -2}, {-1, 1}}, {0, 1, 2, 0, 2, 3, 0, 3, 4}},
     };
-    for (const auto& q : quads) {
-        Mesh* mesh = Scene_GetNode(LoadOutline("quad.fbx", q.outline), "P")->mesh;
-        ASSERT_EQ(mesh->indexCount, 6);
-        EXPECT_EQ(std::vector<uint16_t>(mesh->indices, mesh->indices + 6), q.indices);
+    for (const auto& l : layouts) {
+        Mesh* mesh = Scene_GetNode(LoadOutline("layout.fbx", l.outline), "P")->mesh;
+        ASSERT_EQ(mesh->indexCount, (int32_t)l.indices.size());
+        EXPECT_EQ(std::vector<uint16_t>(mesh->indices, mesh->indices + mesh->indexCount),
+                  l.indices);
     }
 }
 
