@@ -5,9 +5,10 @@
 # transform applied, triangulated) have the same shape within 1 % of the
 # model's size and the same surface area within 1 % (objcompare: both scaled
 # to unit size, the 24 axis turns tried, since the two differ in up axis and
-# units). A sample listed as pending may still differ in area, for the reason
-# given, but not in shape; one whose faces cross themselves has no inside to
-# agree on, and is only compared for the record.
+# units). Triangles without area are left out of assimp's model first: the
+# engine leaves out faces without area, and their corners would still count
+# in the vertex-to-vertex shape figure. A sample listed as pending may still
+# differ in area, for the reason given, but not in shape.
 #
 # Where assimp itself is wrong, a small file of our own shows it: assimp
 # treats every FBX inherit type as the plain matrix product, so a child of an
@@ -25,14 +26,26 @@ trap 'rm -rf "$work"' EXIT
 
 # Samples that may still differ in area, and why.
 declare -A pending=(
-    [synthetic_cursed_geometry_7700_ascii.fbx]="faces folded onto themselves: the engine leaves out the triangles without area, assimp fans over them"
+    [blender_300_ngon_irregular_7400_binary.fbx]="faces whose outlines cross themselves have no inside: each reader fans them from another corner"
+    [synthetic_cursed_geometry_7700_ascii.fbx]="faces folded onto themselves: each reader fans them from another corner"
 )
-# Samples whose faces cross themselves: no inside, so each reader cuts them
-# its own way (the engine's small concave polygons in tests/cross/fbx_test.cpp
-# show what it does where there is an inside).
-declare -A crossing=(
-    [blender_300_ngon_irregular_7400_binary.fbx]="a pentagon and a hexagon whose outlines cross themselves"
-)
+
+# An OBJ of triangles without those of no area (against the size of their
+# edges, so that rounding in a reader's transforms does not keep them).
+without_flat_triangles() {
+    awk '
+        $1 == "v" { n++; x[n] = $2; y[n] = $3; z[n] = $4 }
+        $1 == "f" {
+            split($2, a, "/"); split($3, b, "/"); split($4, c, "/")
+            i = a[1]; j = b[1]; k = c[1]
+            ux = x[j] - x[i]; uy = y[j] - y[i]; uz = z[j] - z[i]
+            vx = x[k] - x[i]; vy = y[k] - y[i]; vz = z[k] - z[i]
+            cx = uy * vz - uz * vy; cy = uz * vx - ux * vz; cz = ux * vy - uy * vx
+            edges = ux * ux + uy * uy + uz * uz + vx * vx + vy * vy + vz * vz
+            if (sqrt(cx * cx + cy * cy + cz * cz) <= 1e-6 * edges) next
+        }
+        { print }' "$1"
+}
 
 # ---- The shared samples ----
 
@@ -46,6 +59,8 @@ else
             echo "skip    $name: assimp cannot read it"
             continue
         fi
+        without_flat_triangles "$work/assimp.obj" > "$work/assimp-area.obj"
+        mv "$work/assimp-area.obj" "$work/assimp.obj"
         if ! grep -q '^f ' "$work/assimp.obj"; then
             echo "skip    $name: no geometry"
             continue
@@ -57,10 +72,6 @@ else
             matched=$((matched + 1))
             echo "match   $name: $figures"
             [ -z "${pending[$name]:-}" ] || echo "        (listed as pending: it matches now)"
-            continue
-        fi
-        if [ -n "${crossing[$name]:-}" ]; then
-            echo "differs $name: ${crossing[$name]}: $figures"
             continue
         fi
         [ -n "${pending[$name]:-}" ] || fail "$name differs from assimp: $figures"
