@@ -7,9 +7,10 @@
 // only while the load runs. WAV music (Music_LoadWav) is a Sound (pc-sound.h)
 // played through this interface.
 //
-// The module decodes one Ogg file at a time and remembers only the buffer of
-// the most recent Ogg load: Music_DeleteData deletes the music's source and
-// that buffer. Music records belong to the caller and are never freed here.
+// The module decodes one Ogg file at a time. Each music keeps the names of its
+// own buffer and source: Music_DeleteData deletes those (for WAV music, those
+// of its sound) and leaves every other music playable. Music records belong to
+// the caller and are never freed here.
 //
 // Positions are in seconds. Status codes are the AudioStatus of pc-sound.h.
 // After almost every OpenAL call the module runs check_al_errors with the path
@@ -40,6 +41,7 @@ enum MusicType : int32_t {
 struct Music {
     int32_t type;    // MusicType
     uint32_t source; // OpenAL source the music plays on
+    uint32_t buffer; // OpenAL buffer holding decoded Ogg music; 0 for WAV
     Sound* sound;    // WAV music: the sound holding buffer and source; null for Ogg
     bool looping;    // last flag given to Music_SetLooping
 };
@@ -58,4 +60,5 @@ bool Music_GetLooping(const Music* music);
 float Music_GetElapsedSeconds(const Music* music);
 void Music_SetElapsedSeconds(Music* music, float seconds);
 AudioStatus Music_GetStatus(const Music* music);
+// Deletes the music's buffer and source (0 afterwards); the record stays.
 void Music_DeleteData(Music* music);

@@ -234,6 +234,7 @@ static bool LoadFileNonStreaming(const char* path, Music* music) {
     alGenSources(1, &audioData.source);
     check_al_errors(kPath, __LINE__);
     music->source = audioData.source;
+    music->buffer = audioData.buffer;
 
     int32_t count = ReadOggToPCMBuffer(pcmBuffer, (int32_t)size);
     if (count > 0) {
@@ -335,8 +336,15 @@ AudioStatus Music_GetStatus(const Music* music) {
 }
 
 void Music_DeleteData(Music* music) {
-    alDeleteSources(1, &music->source);
-    check_al_errors(kPath, __LINE__);
-    alDeleteBuffers(1, &audioData.buffer);
-    check_al_errors(kPath, __LINE__);
+    if (music->sound) {
+        Sound_DeleteData(music->sound);
+    } else {
+        // The source first: a buffer still queued on it cannot be deleted.
+        alDeleteSources(1, &music->source);
+        check_al_errors(kPath, __LINE__);
+        alDeleteBuffers(1, &music->buffer);
+        check_al_errors(kPath, __LINE__);
+    }
+    music->source = 0;
+    music->buffer = 0;
 }

@@ -209,6 +209,33 @@ TEST_F(MusicTest, WavMusicPlaysThroughItsSound) {
     EXPECT_EQ(asserts.reports.size(), 1u);
 }
 
+TEST_F(MusicTest, DeleteTakesOnlyTheMusicsOwnBufferAndSource) {
+    Music* first = Music_LoadOgg(Path("mono.ogg").c_str());
+    Music* second = Music_LoadOgg(Path("stereo.ogg").c_str());
+    Music* wav = Music_LoadWav(Path("music.wav").c_str());
+    ASSERT_TRUE(first && second && wav);
+    const ALuint firstBuffer = first->buffer, firstSource = first->source;
+    const ALuint wavBuffer = wav->sound->buffer;
+    ASSERT_NE(firstBuffer, second->buffer);
+
+    Music_DeleteData(first);
+    EXPECT_FALSE(alIsBuffer(firstBuffer));
+    EXPECT_FALSE(alIsSource(firstSource));
+    EXPECT_EQ(first->buffer, 0u);
+    EXPECT_EQ(first->source, 0u);
+    EXPECT_TRUE(alIsBuffer(second->buffer)) << "the later load's buffer is not touched";
+    Music_Play(second, false);
+    EXPECT_EQ(Music_GetStatus(second), AudioPlaying);
+
+    Music_DeleteData(wav);
+    EXPECT_FALSE(alIsBuffer(wavBuffer)) << "WAV music deletes its sound's buffer";
+    EXPECT_TRUE(alIsBuffer(second->buffer));
+    Music_DeleteData(second);
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    free(wav->sound);
+    for (Music* m : {first, second, wav}) free(m);
+}
+
 TEST_F(MusicTest, PauseRulesAndStatusCodes) {
     Music* music = Music_LoadOgg(Path("long.ogg").c_str());
     ASSERT_NE(music, nullptr);
