@@ -4,6 +4,7 @@
 #include "ruvo/ruvo-assert.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -308,8 +309,16 @@ double Rocket_Double(const sync_track* track) {
     return sync_get_val(track, instance->row);
 }
 
+int Rocket_ToInt(double value) {
+    const double whole = floor(value);
+    if (whole != whole) return 0;
+    if (whole >= (double)INT_MAX) return INT_MAX;
+    if (whole <= (double)INT_MIN) return INT_MIN;
+    return (int)whole;
+}
+
 int Rocket_Int(const sync_track* track) {
-    return (int)floor(sync_get_val(track, instance->row));
+    return Rocket_ToInt(sync_get_val(track, instance->row));
 }
 
 bool Rocket_Bool(const sync_track* track) {

@@ -138,8 +138,11 @@ int Rocket_GetState();
 
 float Rocket_Float(const sync_track* track);
 double Rocket_Double(const sync_track* track);
-int Rocket_Int(const sync_track* track);   // floor: -0.5 gives -1
-bool Rocket_Bool(const sync_track* track); // strictly above 0.0
+int Rocket_Int(const sync_track* track);   // Rocket_ToInt of the value
+bool Rocket_Bool(const sync_track* track); // strictly above 0.0: NaN is false
+// The value's floor (-0.5 gives -1), defined for every double: NaN gives 0,
+// a floor beyond int's range the nearest end of it.
+int Rocket_ToInt(double value);
 
 // Null above index 511 and at any slot nothing was registered in.
 sync_track* Rocket_GetTrack(uint16_t index);

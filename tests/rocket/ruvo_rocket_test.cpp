@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -161,20 +163,23 @@ TEST_F(RocketTest, ValueGettersRoundAndCompare) {
         bool asBool;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const Case cases[] = {{2.7f, 2, true},   {-0.5f, -1, false}, {0.0f, 0, false},
-                          {0.001f, 0, true}, {-3.0f, -3, false}, {99.0f, 99, true}};
+    const float inf = std::numeric_limits<float>::infinity();
+    // NaN, the infinities and floors beyond int's range are defined too.
+    const Case cases[] = {
+        {2.7f, 2, true},       {-0.5f, -1, false},      {0.0f, 0, false},
+        {0.001f, 0, true},     {-3.0f, -3, false},      {99.0f, 99, true},
+        {nan, 0, false},       {inf, INT_MAX, true},    {-inf, INT_MIN, false},
+        {3e9f, INT_MAX, true}, {-3e9f, INT_MIN, false}, {2147483520.0f, 2147483520, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         track_key key = {0, c.value, KEY_STEP};
         sync_track track = {"test:value", &key, 1};
         EXPECT_EQ(Rocket_Int(&track), c.asInt);
         EXPECT_EQ(Rocket_Bool(&track), c.asBool);
+        if (std::isnan(c.value)) continue;
         EXPECT_EQ(Rocket_Float(&track), c.value);
         EXPECT_EQ(Rocket_Double(&track), (double)c.value);
     }
-    track_key nanKey = {0, nan, KEY_STEP};
-    sync_track nanTrack = {"test:nan", &nanKey, 1};
-    EXPECT_FALSE(Rocket_Bool(&nanTrack));
     sync_track empty = {"test:empty", nullptr, 0};
     EXPECT_EQ(Rocket_Float(&empty), 0.0f);
 
