@@ -121,12 +121,12 @@ float Demo_GetDeltaTime() {
 
 // Start-up failures the show cannot play through: the reason goes to
 // standard error, where it is seen whatever the log level, and the process
-// ends with a failure status.
+// ends with a failure status, releasing the audio device as a normal exit does.
 [[noreturn]] static void _Demo_StartFailure(const char* path, const char* reason) {
     fprintf(stderr, "halcyra: cannot start: \"%s\" %s\n", path, reason);
     fflush(stdout);
     fflush(stderr);
-    exit(EXIT_FAILURE);
+    Platform_Exit(EXIT_FAILURE);
 }
 
 // A file the show needs must open and begin with its format's mark.

@@ -58,7 +58,10 @@ double Platform_GetClockSeconds();
 // terminating zero) into text. Null: no note.
 typedef void (*PlatformFrameNote)(char* text, size_t size);
 void Platform_SetFrameNote(PlatformFrameNote note);
+// Logs "DoProgramExit", then Platform_Exit(0).
 [[noreturn]] void Platform_DoProgramExit();
+// Releases the audio context and device, then ends the process with status.
+[[noreturn]] void Platform_Exit(int status);
 
 // The letterbox rule of the reshape callback: the reference size scaled to
 // fit the window, centred, every figure truncated toward zero.

@@ -301,8 +301,14 @@ void Platform_Init(const char* platformName, uint32_t screenMode, ApplicationCal
 
 void Platform_DoProgramExit() {
     Log_Info("DoProgramExit\n");
+    Platform_Exit(0);
+}
+
+void Platform_Exit(int status) {
     alcMakeContextCurrent(nullptr);
     if (context) alcDestroyContext(context);
     if (device) alcCloseDevice(device);
-    exit(0);
+    context = nullptr;
+    device = nullptr;
+    exit(status);
 }

@@ -9,7 +9,8 @@
 #            status 0 and "DoProgramExit" (the row's message, if any, logged);
 #   end    - plays to its last frame by itself and ends with status 0 after
 #            about 112 s (105 to 160 s).
-# Never a crash (signal, sanitizer report), a hang or an assertion prompt.
+# Never a crash (signal, sanitizer report), a hang or an assertion prompt, and
+# the audio device always closed (OpenAL Soft warns at exit of one left open).
 # The rows that need the whole show run side by side after the short ones.
 #
 # usage: fault_table.sh HALCYRA [CASE...]   (run from the build directory)
@@ -94,7 +95,7 @@ run_case() {
     (cd "$dir" && eval "$fault") || { verdict "FAIL $name: the fault could not be prepared"; return; }
     local start=$SECONDS status pid wid
     if [[ "$env" == *RUVO_FAULT_SUSPEND* ]]; then private_display; fi
-    (cd "$dir" && exec env $env "$bin" </dev/null >"$log" 2>&1) &
+    (cd "$dir" && exec env ALSOFT_LOGLEVEL=2 $env "$bin" </dev/null >"$log" 2>&1) &
     pid=$!
     case $outcome in
         stops)
@@ -136,6 +137,9 @@ run_case() {
     # console prompt ends in the runtime's assertion failure.)
     if grep -qE "ERROR: (Address|Leak|Undefined)Sanitizer|runtime error:|Assertion .* failed" "$log"; then
         verdict "FAIL $name: a sanitizer report or an unanswered assertion"; return
+    fi
+    if grep -q "device not closed" "$log"; then
+        verdict "FAIL $name: the audio device was left open"; return
     fi
     if [ -n "$message" ] && ! grep -qE -- "$message" "$log"; then
         verdict "FAIL $name: no message matching '$message'"; return
