@@ -24,6 +24,9 @@
 #include <vector>
 
 static std::string failure_;
+// The loaded scene lives to the end of the run, reachable from here as the
+// show's scenes are from its globals.
+static Scene* scene_;
 
 // Assertions are answered here instead of on the console: the importer goes
 // on, and the first report is kept for the exit message.
@@ -209,11 +212,11 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: ruvo-fbxinfo [--obj OUT.obj] FILE\n");
         return 2;
     }
-    Scene* scene = _FbxInfo_Load(options.fbxPath);
-    if (!scene) return 1;
-    _FbxInfo_PrintScene(scene, options.fbxPath);
+    scene_ = _FbxInfo_Load(options.fbxPath);
+    if (!scene_) return 1;
+    _FbxInfo_PrintScene(scene_, options.fbxPath);
     fflush(stdout);
     if (!failure_.empty()) fprintf(stderr, "ruvo-fbxinfo: warning: %s\n", failure_.c_str());
-    if (options.objPath && !_FbxInfo_WriteObj(scene, options.fbxPath, options.objPath)) return 1;
+    if (options.objPath && !_FbxInfo_WriteObj(scene_, options.fbxPath, options.objPath)) return 1;
     return 0;
 }
