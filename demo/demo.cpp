@@ -281,28 +281,40 @@ void Demo::DoFog() {}
 
 static Color4f cubecol, cubecol2, iconColor;
 static int recursion_depth;
-// Where Demo::DrawCubes stands: its translations are kept here and applied to
-// the buildings' vertices (IconCubeAt) instead of the model-view matrix, so
-// the city reaches GL in one batch. Same picture as translating the matrix.
-static vec3 cityOrigin_;
-// The camera's eye in the city's frame while Demo::CubeScene draws it, so the
-// buildings and cars can leave out the faces turned away from it; null
-// otherwise (a city or traffic drawn on its own shows every face).
-static vec3 cityEyeAt_;
-static const vec3* cityEye_ = nullptr;
-// The buildings of a city seen from an eye, drawn nearest first once the
-// whole city is laid out: the hidden walls behind then fail the depth test.
-namespace {
-struct Building {
-    vec3 origin;
-    float size, height;
-    IconSymbol icon;
-    bool showIcon;
-};
-} // namespace
+
+// The city's drawing state for the frame being drawn, handed to the drawing
+// functions (drawBox.h says how the boxes are batched). Demo::CubeScene gives
+// it the camera's eye; without one (a city or traffic drawn on its own) every
+// face is drawn and every box at once.
 enum { kMaxBuildings = 4096 };
-static Building buildings_[kMaxBuildings];
-static int buildingCount_ = 0;
+struct CityFrame {
+    // Where Demo::DrawCubes stands: its translations, applied to the
+    // buildings' vertices instead of the model-view matrix.
+    vec3 origin;
+    // The camera's eye in the city's frame (eyeAt), or null.
+    const vec3* eye;
+    vec3 eyeAt;
+    BuildingLook look;
+    // With an eye, the buildings laid out, drawn nearest first once the whole
+    // city is: the hidden walls behind then fail the depth test.
+    Building buildings[kMaxBuildings];
+    int buildingCount;
+    RoofBatch roofs;
+    // The frame Demo::DrawCarLine draws a lane in: the lanes along X are the
+    // lanes along Z moved to laneOrigin and turned a quarter about Y.
+    vec3 laneOrigin;
+    bool laneAlongX;
+};
+// One for the process, reused every frame: nothing in it outlives a frame.
+static CityFrame city_;
+
+// The camera's eye turned back into the city's frame, which is turned by
+// `turn` degrees about Y.
+static void _Demo_SeeCityFrom(CityFrame& city, vec3 eye, float turn) {
+    const float c = cosf(Deg2Rad(turn)), s = sinf(Deg2Rad(turn));
+    city.eyeAt = {c * eye.x - s * eye.z, eye.y, s * eye.x + c * eye.z};
+    city.eye = &city.eyeAt;
+}
 
 void Demo::CubeScene() {
     Camera_SetMode(cubeCamera, (uint32_t)Rocket_Int(cube_camera_mode));
@@ -328,49 +340,55 @@ void Demo::CubeScene() {
     glPushMatrix();
     const float turn = Rocket_Float(cube_rotate_y);
     glRotatef(turn, 0, 1, 0);
-    // The eye in the turned city's frame: the camera turned back by the same angle.
-    const vec3 eye = cubeCamera->position;
-    const float c = cosf(Deg2Rad(turn)), s = sinf(Deg2Rad(turn));
-    cityEyeAt_ = {c * eye.x - s * eye.z, eye.y, s * eye.x + c * eye.z};
-    cityEye_ = &cityEyeAt_;
+    _Demo_SeeCityFrom(city_, cubeCamera->position, turn);
     QuadCubes();
     DrawCars();
-    cityEye_ = nullptr;
+    city_.eye = nullptr;
     DrawRacer();
     glPopMatrix();
     glDisable(GL_DEPTH_TEST);
+}
+
+// The buildings laid out for an eye, nearest first, then their icon roofs.
+static void _Demo_DrawBuildings(CityFrame& city) {
+    const vec3 eye = *city.eye;
+    const auto distance = [&eye](const Building& b) {
+        const float dx = b.origin.x - eye.x, dz = b.origin.z - eye.z;
+        return dx * dx + dz * dz;
+    };
+    std::sort(city.buildings, city.buildings + city.buildingCount,
+              [&](const Building& a, const Building& b) { return distance(a) < distance(b); });
+    for (int i = 0; i < city.buildingCount; i++)
+        IconCubeAt(city.look, city.buildings[i], city.eye, &city.roofs);
 }
 
 void Demo::QuadCubes() {
     RandSeed(Rocket_Int(cube_rseed));
     recursion_depth = Rocket_Int(cube_recursion);
     glPushMatrix();
-    cityOrigin_ = {0, 0, 0};
-    buildingCount_ = 0;
+    city_.origin = {0, 0, 0};
+    city_.look = {cubecol, cubecol2, iconColor, font};
+    city_.buildingCount = 0;
     DrawCubes(0, 0, Rocket_Float(cube_area_w), recursion_depth);
-    if (cityEye_) {
-        const vec3 eye = *cityEye_;
-        const auto distance = [&eye](const Building& b) {
-            const float dx = b.origin.x - eye.x, dz = b.origin.z - eye.z;
-            return dx * dx + dz * dz;
-        };
-        std::sort(buildings_, buildings_ + buildingCount_,
-                  [&](const Building& a, const Building& b) { return distance(a) < distance(b); });
-        for (int i = 0; i < buildingCount_; i++) {
-            const Building& b = buildings_[i];
-            IconCubeAt(b.origin, b.size, b.height, cubecol, cubecol2, iconColor, b.icon, font,
-                       b.showIcon, cityEye_);
-        }
-    }
-    IconCube_DrawRoofs();
+    if (city_.eye) _Demo_DrawBuildings(city_);
+    RoofBatch_Draw(&city_.roofs);
     glPopMatrix();
+}
+
+// A building of the city: laid out to be drawn later when seen from an eye
+// (and there is room), drawn at once otherwise.
+static void _Demo_PlaceBuilding(CityFrame& city, const Building& building) {
+    if (city.eye && city.buildingCount < kMaxBuildings)
+        city.buildings[city.buildingCount++] = building;
+    else
+        IconCubeAt(city.look, building, city.eye, &city.roofs);
 }
 
 void Demo::DrawCubes(float x, float z, float size, int depth) {
     const int n = Rocket_Int(cube_rand_range);
     const int split = RandInt(0, n);
-    cityOrigin_.x += x;
-    cityOrigin_.z += z;
+    city_.origin.x += x;
+    city_.origin.z += z;
     const float street = Rocket_Float(cube_street_size) +
                          (float)(recursion_depth - (depth - 1)) * Rocket_Float(cube_street_sizemul);
     const float s = size - street;
@@ -389,48 +407,49 @@ void Demo::DrawCubes(float x, float z, float size, int depth) {
         const float height =
             f * Rocket_Float(cube_height_rand) +
             (Rocket_Float(cube_height_base) + (float)(depth - 1) * Rocket_Float(cube_height_mult));
-        if (cityEye_ && buildingCount_ < kMaxBuildings) {
-            buildings_[buildingCount_++] = {cityOrigin_, s, height, icon, showIcon};
-        } else {
-            IconCubeAt(cityOrigin_, s, height, cubecol, cubecol2, iconColor, icon, font, showIcon,
-                       cityEye_);
-        }
+        _Demo_PlaceBuilding(city_, {city_.origin, s, height, icon, showIcon});
     }
-    cityOrigin_.x -= x;
-    cityOrigin_.z -= z;
+    city_.origin.x -= x;
+    city_.origin.z -= z;
 }
 
 // ---------------------------------------------------------------------------
 // Traffic.
 
-// The frame Demo::DrawCarLine draws a lane in: the lanes along X are the
-// lanes along Z moved to laneOrigin_ and turned a quarter about Y. As with
-// the city, the frame is applied to the cars' vertices, not to the matrix.
-static vec3 laneOrigin_;
-static bool laneAlongX_;
-
 void Demo::DrawCarLine(vec3 start, vec3 direction, float length, int count, bool reverse) {
     const Color4f white = Palette_GetColor4f(palette, 0);
     const Color4f red = Palette_GetColor4f(palette, 12);
     const Color4f side = Palette_GetColor4f(palette, 4);
-    const Color4f front = reverse ? red : white;
-    const Color4f back = reverse ? white : red;
     const float step = length / (float)count;
     vec3 p = {start.x, start.y, reverse ? start.z - carOffset : start.z + carOffset};
-    const float w = Rocket_Float(car_width);
-    const float l = Rocket_Float(car_length);
-    const float h = Rocket_Float(car_height);
+    CarBox car = {{0, 0, 0},
+                  city_.laneAlongX,
+                  Rocket_Float(car_width),
+                  Rocket_Float(car_height),
+                  Rocket_Float(car_length),
+                  reverse ? red : white,
+                  reverse ? white : red,
+                  side,
+                  side};
+    const vec3 lane = city_.laneOrigin;
     glPushMatrix();
     for (int k = 0; k < count; k++) {
         // Lane frame to world: (x, y, z) or, along X, (z, y, -x), then moved.
-        const vec3 at = {laneOrigin_.x + (laneAlongX_ ? p.z : p.x), laneOrigin_.y + p.y,
-                         laneOrigin_.z + (laneAlongX_ ? -p.x : p.z)};
-        ColorCubeAt(at, laneAlongX_, w, h, l, front, back, side, side, cityEye_);
+        car.origin = {lane.x + (car.alongX ? p.z : p.x), lane.y + p.y,
+                      lane.z + (car.alongX ? -p.x : p.z)};
+        ColorCubeAt(car, city_.eye);
         p.x += step * direction.x;
         p.y += step * direction.y;
         p.z += step * direction.z;
     }
     glPopMatrix();
+}
+
+// The lane frame for the lanes that follow: along Z from the origin, or
+// along X from `origin`.
+static void _Demo_SetLane(CityFrame& city, bool alongX, vec3 origin) {
+    city.laneAlongX = alongX;
+    city.laneOrigin = origin;
 }
 
 void Demo::DrawCars() {
@@ -442,8 +461,7 @@ void Demo::DrawCars() {
     const float y = Rocket_Float(car_line_y);
     if (n <= 0) return;
     const vec3 along = {0, 0, 1};
-    laneOrigin_ = {0, 0, 0};
-    laneAlongX_ = false;
+    _Demo_SetLane(city_, false, {0, 0, 0});
     for (int i = 0; i < n; i++) {
         const float x = sx + (float)i * between;
         DrawCarLine({x, y, sz}, along, Rocket_Float(car_line_length), Rocket_Int(car_amount),
@@ -455,12 +473,10 @@ void Demo::DrawCars() {
     for (int j = 0; j < n; j++) {
         const float z = sz + (float)j * between;
         const float ly = Rocket_Float(car_line_y) + Rocket_Float(car_between_y);
-        laneAlongX_ = true;
-        laneOrigin_ = {cx, ly, z};
+        _Demo_SetLane(city_, true, {cx, ly, z});
         DrawCarLine({0, 0, 0}, along, Rocket_Float(car_line_length), Rocket_Int(car_amount), false);
-        laneOrigin_ = {cx, ly, z + side};
+        _Demo_SetLane(city_, true, {cx, ly, z + side});
         DrawCarLine({0, 0, 0}, along, Rocket_Float(car_line_length), Rocket_Int(car_amount), true);
     }
-    laneOrigin_ = {0, 0, 0};
-    laneAlongX_ = false;
+    _Demo_SetLane(city_, false, {0, 0, 0});
 }

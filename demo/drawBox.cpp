@@ -12,7 +12,8 @@ static void _DrawBox_Color(Color4f c) {
 
 void IconCube(float size, float height, Color4f base, Color4f top, Color4f iconColor,
               IconSymbol icon, Font* font, bool showIcon) {
-    IconCubeAt({0, 0, 0}, size, height, base, top, iconColor, icon, font, showIcon, nullptr);
+    IconCubeAt({base, top, iconColor, font}, {{0, 0, 0}, size, height, icon, showIcon}, nullptr,
+               nullptr);
 }
 
 // One wall: two corners at the ground in the base colour, then the two above
@@ -27,20 +28,6 @@ static void _DrawBox_Wall(float nx, float nz, float ax, float az, float bx, floa
     glVertex3f(bx, y1, bz);
     glVertex3f(ax, y1, az);
 }
-
-// Icon roofs of a city drawn with an eye wait here and are drawn together by
-// IconCube_DrawRoofs, under one texture binding instead of one each. Roofs
-// and walls of different buildings never touch, so the later drawing changes
-// nothing in the depth-tested picture.
-struct PendingRoof {
-    float x0, x1, z0, z1, y;
-    UVRect uv;
-    Color4f color;
-};
-enum { kMaxPendingRoofs = 1024 };
-static PendingRoof pendingRoofs_[kMaxPendingRoofs];
-static int pendingRoofCount_ = 0;
-static Font* pendingRoofFont_ = nullptr;
 
 static void _DrawBox_Roof(const PendingRoof& r) {
     glNormal3f(0, 1, 0);
@@ -65,17 +52,29 @@ static void _DrawBox_Textured(Font* font, const PendingRoof* roofs, int count) {
     glDisable(GL_TEXTURE_2D);
 }
 
-void IconCube_DrawRoofs() {
-    if (pendingRoofCount_ > 0)
-        _DrawBox_Textured(pendingRoofFont_, pendingRoofs_, pendingRoofCount_);
-    pendingRoofCount_ = 0;
+void RoofBatch_Draw(RoofBatch* roofs) {
+    if (roofs->count > 0) _DrawBox_Textured(roofs->font, roofs->roofs, roofs->count);
+    roofs->count = 0;
 }
 
-void IconCubeAt(vec3 o, float size, float height, Color4f base, Color4f top, Color4f iconColor,
-                IconSymbol icon, Font* font, bool showIcon, const vec3* eye) {
-    const float h = size / 2.0f;
+// An icon roof: into the batch when there is one with room and the same
+// font, otherwise drawn at once.
+static void _DrawBox_IconRoof(const PendingRoof& roof, Font* font, RoofBatch* roofs) {
+    if (!roofs || roofs->count == kMaxPendingRoofs || (roofs->count > 0 && roofs->font != font)) {
+        _DrawBox_Textured(font, &roof, 1);
+        return;
+    }
+    roofs->font = font;
+    roofs->roofs[roofs->count++] = roof;
+}
+
+void IconCubeAt(const BuildingLook& look, const Building& building, const vec3* eye,
+                RoofBatch* roofs) {
+    const vec3 o = building.origin;
+    const Color4f base = look.base, top = look.top;
+    const float h = building.size / 2.0f;
     const float x0 = o.x - h, x1 = o.x + h, z0 = o.z - h, z1 = o.z + h;
-    const float y0 = o.y, y1 = o.y + height;
+    const float y0 = o.y, y1 = o.y + building.height;
     // Seen from outside the box and above the ground, a face turned away from
     // the eye is always behind the others: leave it out.
     const bool all = eye == nullptr;
@@ -89,16 +88,11 @@ void IconCubeAt(vec3 o, float size, float height, Color4f base, Color4f top, Col
         return;
     }
 
-    if (showIcon && font) {
+    if (building.showIcon && look.font) {
         glEnd();
-        const PendingRoof roof = {x0, x1, z0, z1, y1, Font_GetUVRectIcon(font, icon), iconColor};
-        if (all || pendingRoofCount_ == kMaxPendingRoofs ||
-            (pendingRoofCount_ > 0 && pendingRoofFont_ != font)) {
-            _DrawBox_Textured(font, &roof, 1);
-        } else {
-            pendingRoofFont_ = font;
-            pendingRoofs_[pendingRoofCount_++] = roof;
-        }
+        const PendingRoof roof = {
+            x0, x1, z0, z1, y1, Font_GetUVRectIcon(look.font, building.icon), look.iconColor};
+        _DrawBox_IconRoof(roof, look.font, all ? nullptr : roofs);
         return;
     }
     glNormal3f(0, 1, 0);
@@ -163,13 +157,12 @@ static void _DrawBox_Faces(vec3 o, bool alongX, float a, float b, float c, const
 
 void ColorCube(float a, float b, float c, Color4f front, Color4f back, Color4f side,
                Color4f right) {
-    ColorCubeAt({0, 0, 0}, false, a, b, c, front, back, side, right, nullptr);
+    ColorCubeAt({{0, 0, 0}, false, a, b, c, front, back, side, right}, nullptr);
 }
 
-void ColorCubeAt(vec3 origin, bool alongX, float a, float b, float c, Color4f front, Color4f back,
-                 Color4f side, Color4f right, const vec3* eye) {
-    const Color4f colors[6] = {side, front, right, back, side, side};
-    _DrawBox_Faces(origin, alongX, a, b, c, colors, 6, false, eye);
+void ColorCubeAt(const CarBox& car, const vec3* eye) {
+    const Color4f colors[6] = {car.side, car.front, car.right, car.back, car.side, car.side};
+    _DrawBox_Faces(car.origin, car.alongX, car.a, car.b, car.c, colors, 6, false, eye);
 }
 
 void SolidCube(float size) {

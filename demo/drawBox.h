@@ -7,6 +7,19 @@
 // on the origin with its own colour per face. SolidCube is an open-bottomed
 // cube in the current colour. Only red, green and blue of each colour are
 // used; lighting is never on, so the normals given do not change the picture.
+//
+// Batching. A whole city reaches GL in few batches, the same picture as box
+// by box under the model-view matrix:
+// - IconCubeAt and ColorCubeAt place a box by moving its vertices, not the
+//   matrix: a matrix change ends the driver's batch of immediate-mode
+//   vertices.
+// - Given an eye (in the boxes' coordinates, outside every box and, for a
+//   building, above the ground), they leave out the faces turned away from
+//   it, which the others always hide: half the pixels.
+// - Given a RoofBatch too, IconCubeAt keeps icon roofs back for
+//   RoofBatch_Draw, which draws them all under one texture binding. Roofs and
+//   walls of different buildings never touch, so drawing the roofs later
+//   changes nothing in the depth-tested picture.
 #pragma once
 
 #include "ruvo/ruvo-font.h"
@@ -21,21 +34,49 @@ void ColorCube(float a, float b, float c, Color4f front, Color4f back, Color4f s
 // A cube of edge size centred on the origin, without its bottom face.
 void SolidCube(float size);
 
-// IconCube and ColorCube placed by moving their vertices rather than the
-// model-view matrix: a whole city or lane of them then reaches GL without a
-// matrix change per box, and a matrix change ends the driver's batch of
-// immediate-mode vertices. The picture is the one the matrix would give.
-// alongX gives the car the quarter turn about Y of the lanes along X (its
-// own +Z becomes world +X). Given an eye (in the same coordinates, outside
-// every box and, for a building, above the ground), both leave out the faces
-// turned away from it, which the others always hide: the same picture from
-// half the pixels. Without an eye they draw every face.
-void IconCubeAt(vec3 origin, float size, float height, Color4f base, Color4f top, Color4f iconColor,
-                IconSymbol icon, Font* font, bool showIcon, const vec3* eye);
-// With an eye, IconCubeAt keeps icon roofs back and this draws them, all under
-// one texture binding (roofs and walls of different buildings never touch,
-// so drawing them later changes nothing in the depth-tested picture). Call it
-// after the last IconCubeAt of a city.
-void IconCube_DrawRoofs();
-void ColorCubeAt(vec3 origin, bool alongX, float a, float b, float c, Color4f front, Color4f back,
-                 Color4f side, Color4f right, const vec3* eye);
+// How a city's buildings look: IconCube's colours and the font of its icons.
+struct BuildingLook {
+    Color4f base, top, iconColor;
+    Font* font;
+};
+
+// One building: the centre of its footprint on the ground, its side and
+// height, its icon and whether the roof shows it.
+struct Building {
+    vec3 origin;
+    float size, height;
+    IconSymbol icon;
+    bool showIcon;
+};
+
+// One car: ColorCube's box and colours, centred on origin; alongX gives it
+// the quarter turn about Y of the lanes along X (its own +Z becomes world +X).
+struct CarBox {
+    vec3 origin;
+    bool alongX;
+    float a, b, c;
+    Color4f front, back, side, right;
+};
+
+// Icon roofs kept back to be drawn together. Fixed capacity: when it is full,
+// or a roof of another font comes, a roof is drawn at once instead.
+struct PendingRoof {
+    float x0, x1, z0, z1, y;
+    UVRect uv;
+    Color4f color;
+};
+enum { kMaxPendingRoofs = 1024 };
+struct RoofBatch {
+    PendingRoof roofs[kMaxPendingRoofs];
+    int count;
+    Font* font;
+};
+
+// The boxes placed and seen as above; without an eye every face is drawn,
+// and without a batch (or an eye) the icon roof at once.
+void IconCubeAt(const BuildingLook& look, const Building& building, const vec3* eye,
+                RoofBatch* roofs);
+void ColorCubeAt(const CarBox& car, const vec3* eye);
+// Draws the roofs kept back and empties the batch. Call it after the last
+// IconCubeAt of a city.
+void RoofBatch_Draw(RoofBatch* roofs);
