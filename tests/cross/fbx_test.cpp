@@ -301,14 +301,9 @@ std::vector<Element> Pedestal(bool zUp) {
             E("Connections", {}, {C(1, 0), C(10, 1), C(2, 1), C(11, 2)})};
 }
 
-std::vector<uint8_t> Render(Scene* scene) {
-    glViewport(0, 0, 640, 480);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45, 640.0 / 480.0, 0.1, 100);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(3, 2.5, 2.5, 0.5, 0.6, -0.8, 0, 1, 0);
+// Draws the scene lit from one direction, both sides of every face, under
+// the matrices set, and reads back the 640 x 480 picture.
+std::vector<uint8_t> DrawLit(Scene* scene) {
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_LIGHTING);
@@ -322,6 +317,17 @@ std::vector<uint8_t> Render(Scene* scene) {
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
     return TestGL_ReadPixels(0, 0, 640, 480);
+}
+
+std::vector<uint8_t> Render(Scene* scene) {
+    glViewport(0, 0, 640, 480);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45, 640.0 / 480.0, 0.1, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(3, 2.5, 2.5, 0.5, 0.6, -0.8, 0, 1, 0);
+    return DrawLit(scene);
 }
 
 } // namespace
@@ -923,19 +929,7 @@ TEST(FBXSamplesGL, SamplesAreDrawnWhereTheirMeshesLie) {
             bottom = std::min(bottom, y), top = std::max(top, y);
         }
 
-        glEnable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_LIGHTING);
-        glEnable(GL_LIGHT0);
-        glEnable(GL_NORMALIZE);
-        const float direction[4] = {0.3f, 1, 0.5f, 0};
-        glLightfv(GL_LIGHT0, GL_POSITION, direction);
-        glClearColor(0.1f, 0.1f, 0.2f, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        Scene_Draw(scene);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_DEPTH_TEST);
-        std::vector<uint8_t> picture = TestGL_ReadPixels(0, 0, 640, 480);
+        std::vector<uint8_t> picture = DrawLit(scene);
         std::string name = sample;
         TestGL_WritePNG(TestPath_Binary("fbx_sample_" + name.substr(0, name.find('.')) + ".png"),
                         picture, 640, 480);
