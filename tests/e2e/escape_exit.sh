@@ -7,6 +7,8 @@ bin=${1:?usage: escape_exit.sh HALCYRA}
 # shellcheck source=scripts/private-display.sh
 . "$(dirname "$0")/../../scripts/private-display.sh"
 private_display
+# shellcheck source=tests/e2e/escape.inc
+. "$(dirname "$0")/escape.inc"
 out=$(mktemp)
 trap 'rm -f "$out"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; kill "$private_display_pid" 2>/dev/null' EXIT
 fail() { echo "FAIL: $*"; echo "--- log:"; cat "$out"; exit 1; }
@@ -35,17 +37,8 @@ done
 [ "$geometry" = "$screen" ] || fail "window is $geometry, screen is $screen"
 
 start=$(date +%s%N)
-xdotool key --window "$wid" Escape 2>/dev/null
-# The exit itself happens in the next tick; a sanitizer build then spends a
-# second or more on its leak check before the process is gone.
-for _ in $(seq 1 250); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.02
-done
-kill -0 "$pid" 2>/dev/null && fail "still running 5 s after Escape"
-wait "$pid"
-status=$?
-pid=""
+escape_and_wait "$wid"
+status=$exit_status
 elapsed_ms=$((($(date +%s%N) - start) / 1000000))
 [ "$status" -eq 0 ] || fail "exit status $status"
 

@@ -9,6 +9,8 @@ bin=${1:?usage: frame_log.sh HALCYRA}
 # shellcheck source=scripts/private-display.sh
 . "$(dirname "$0")/../../scripts/private-display.sh"
 private_display
+# shellcheck source=tests/e2e/escape.inc
+. "$(dirname "$0")/escape.inc"
 out=$(mktemp)
 log=$(mktemp)
 trap 'rm -f "$out" "$log"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; kill "$private_display_pid" 2>/dev/null' EXIT
@@ -26,15 +28,8 @@ done
 title="Press 2 to write Rocket tracks"
 wid=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n 1)
 [ -n "$wid" ] || fail "no window titled \"$title\""
-xdotool key --window "$wid" Escape 2>/dev/null
-for _ in $(seq 1 250); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.02
-done
-kill -0 "$pid" 2>/dev/null && fail "still running 5 s after Escape"
-wait "$pid"
-status=$?
-pid=""
+escape_and_wait "$wid"
+status=$exit_status
 [ "$status" -eq 0 ] || fail "exit status $status"
 
 [ "$(head -n 1 "$log")" = "# frame update_s swap_s note" ] || fail "no header line"
