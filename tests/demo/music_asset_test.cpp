@@ -1,5 +1,5 @@
 // The show's music as the build writes it (assets/radio_tekno.ogg, made by
-// tools/radio-tekno), decoded with libvorbisfile: format, length, headroom,
+// generators/radio-tekno), decoded with libvorbisfile: format, length, headroom,
 // loudness and the tempo that the show's rows are computed from.
 #include "demo.h"
 #include "host.h"

@@ -4,8 +4,8 @@
 // one mesh and one material), the mesh's size, budget, normals and texture
 // layout, and that the livery's features sit where the layout puts them.
 #include "support/test_support.h"
-#include "tools/ship_layout.h"
-#include "tools/shipgen/fbx_records.h"
+#include "generators/ship/ship_layout.h"
+#include "generators/ship/fbx_records.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -4,7 +4,7 @@
 # still turn into source that compiles and reads back. A refusal exits 1 with
 # one line on standard error and leaves neither output file behind.
 set -euo pipefail
-tool="$RUVO_BINARY_DIR/tools/halcyra-score/halcyra-score"
+tool="$RUVO_BINARY_DIR/generators/halcyra-score/halcyra-score"
 # shellcheck source=tests/e2e/track_source.inc
 . "$(dirname "$0")/track_source.inc"
 work=$(mktemp -d)

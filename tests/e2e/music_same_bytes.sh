@@ -2,7 +2,7 @@
 # The show's music is the same file on every build: composing it again gives
 # the very bytes the build wrote to assets/radio_tekno.ogg.
 set -euo pipefail
-tool="$RUVO_BINARY_DIR/tools/radio-tekno/radio-tekno"
+tool="$RUVO_BINARY_DIR/generators/radio-tekno/radio-tekno"
 built="$RUVO_BINARY_DIR/assets/radio_tekno.ogg"
 [ -x "$tool" ] || { echo "missing $tool"; exit 1; }
 [ -f "$built" ] || { echo "missing $built"; exit 1; }

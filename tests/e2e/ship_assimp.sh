@@ -18,10 +18,10 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 # Same bytes on a second run.
-summary=$(tools/shipgen/shipgen "$tmp/ship.fbx")
+summary=$(generators/ship/shipgen "$tmp/ship.fbx")
 echo "$summary"
 cmp "$fbx" "$tmp/ship.fbx" || fail "shipgen wrote different bytes on a second run"
-tools/liverygen/liverygen "$tmp/livery.png" >/dev/null
+generators/ship/liverygen "$tmp/livery.png" >/dev/null
 cmp "$livery" "$tmp/livery.png" || fail "liverygen wrote different bytes on a second run"
 
 faces=$(sed -n 's/.*: \([0-9]*\) faces, .*/\1/p' <<<"$summary")

@@ -3,7 +3,7 @@
 //   shipgen OUTPUT.fbx
 //
 // The ship is built procedurally (ship_mesh.cpp) with the texture layout of
-// tools/ship_layout.h, which the livery generator paints. Same bytes every run.
+// ship_layout.h, which the livery generator paints. Same bytes every run.
 #include "ship_fbx.h"
 
 #include <cstdio>
@@ -17,10 +17,11 @@ int main(int argc, char** argv) {
     vec3 where;
     ShipRegion region;
     if (int outside = ShipMesh_CornersOutsideRegions(mesh, &where, &region)) {
-        std::fprintf(stderr,
-                     "shipgen: %d corners fall outside their texture region, the first at "
-                     "(%.1f, %.1f, %.1f) in \"%s\"; widen the region in tools/ship_layout.h\n",
-                     outside, where.x, where.y, where.z, kShipRegions[region].name);
+        std::fprintf(
+            stderr,
+            "shipgen: %d corners fall outside their texture region, the first at "
+            "(%.1f, %.1f, %.1f) in \"%s\"; widen the region in generators/ship/ship_layout.h\n",
+            outside, where.x, where.y, where.z, kShipRegions[region].name);
         return 1;
     }
     std::vector<uint8_t> bytes = ShipFbx_Write(mesh);

@@ -1,5 +1,5 @@
 // liverygen: paints the racing ship's livery, the texture atlas the ship's
-// texture coordinates point into (tools/ship_layout.h).
+// texture coordinates point into (ship_layout.h).
 //
 //   liverygen OUTPUT.png
 //
@@ -10,7 +10,7 @@
 // ship unlit, so each region also carries the light of the side it faces:
 // tops bright, flanks a little darker, undersides dark. 512 x 512 RGB,
 // sampled 4 x 4 per pixel; the same bytes every run.
-#include "../ship_layout.h"
+#include "ship_layout.h"
 
 #include <png.h>
 

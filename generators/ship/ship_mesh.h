@@ -2,7 +2,7 @@
 // pods with air intakes at the front and engine nozzles at the back, wings
 // between hull and pods, winglets outboard, a tail fin on each pod and the
 // centre engine. Built from lofted cross-sections in the ship space of
-// tools/ship_layout.h; every face is a triangle or a quad, wound
+// ship_layout.h; every face is a triangle or a quad, wound
 // counter-clockwise seen from outside.
 //
 // Normals are per face corner, averaged over the neighbouring faces of the
@@ -12,7 +12,7 @@
 #pragma once
 
 #include "ruvo/ruvo-types.h"
-#include "../ship_layout.h"
+#include "ship_layout.h"
 
 #include <vector>
 
@@ -50,7 +50,7 @@ ShipMesh ShipMesh_Build();
 int ShipMesh_TriangleCount(const ShipMesh& mesh);
 
 // Corners whose texture coordinate falls outside the atlas region of their
-// face: a part that has outgrown its region in tools/ship_layout.h. Zero
+// face: a part that has outgrown its region in ship_layout.h. Zero
 // for a good mesh; the first offender is described in *where.
 int ShipMesh_CornersOutsideRegions(const ShipMesh& mesh, vec3* where, ShipRegion* region);
 
