@@ -12,7 +12,7 @@
 // sampled 4 x 4 per pixel; the same bytes every run.
 #include "ship_layout.h"
 
-#include <png.h>
+#include "ruvo/ruvo-pngwrite.h"
 
 #include <cmath>
 #include <cstdint>
@@ -323,13 +323,8 @@ int main(int argc, char** argv) {
             out[1] = static_cast<uint8_t>(std::lround(Clamp01(sum.g / n) * 255));
             out[2] = static_cast<uint8_t>(std::lround(Clamp01(sum.b / n) * 255));
         }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = size;
-    image.height = size;
-    image.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&image, argv[1], 0, pixels.data(), size * 3, nullptr)) {
-        std::fprintf(stderr, "liverygen: cannot write %s: %s\n", argv[1], image.message);
+    if (!PNG_WriteFile(argv[1], pixels.data(), size, size, 3, PNGRows_TopFirst)) {
+        std::fprintf(stderr, "liverygen: cannot write %s\n", argv[1]);
         return 1;
     }
     std::printf("liverygen: %s: %d x %d\n", argv[1], size, size);

@@ -4,12 +4,12 @@
 #include "ruvo/ruvo-assert.h"
 #include "ruvo/ruvo-log.h"
 #include "ruvo/pc-offscreen.h"
+#include "ruvo/ruvo-pngwrite.h"
 
 #define GL_GLEXT_PROTOTYPES
 #include <GL/freeglut.h>
 #include <GL/glext.h>
 #include <X11/Xlib.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -106,13 +106,8 @@ uint32_t TestGL_Pixel(int x, int y) {
 
 bool TestGL_WritePNG(const std::string& path, const std::vector<uint8_t>& rgba, int width,
                      int height) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = (png_uint_32)width;
-    image.height = (png_uint_32)height;
-    image.format = PNG_FORMAT_RGBA;
-    // A negative stride writes the bottom-first rows top-first.
-    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), -width * 4, nullptr) != 0;
+    if (width < 1 || height < 1 || rgba.size() < (size_t)width * height * 4) return false;
+    return PNG_WriteFile(path.c_str(), rgba.data(), width, height, 4, PNGRows_BottomFirst);
 }
 
 std::string TestPath_Source(const std::string& relative) {

@@ -2,7 +2,7 @@
 // between the processes of halcyra-capture.
 #include "capture.h"
 
-#include <png.h>
+#include "ruvo/ruvo-pngwrite.h"
 
 #include <cerrno>
 #include <climits>
@@ -91,20 +91,11 @@ void Capture_RemovePending() {
     pendingPath_[0] = '\0';
 }
 
-static bool _Capture_WritePNG(const std::string& path, const uint8_t* rgb, int width, int height) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = (png_uint_32)width;
-    image.height = (png_uint_32)height;
-    image.format = PNG_FORMAT_RGB;
-    return png_image_write_to_file(&image, path.c_str(), 0, rgb, width * 3, nullptr) != 0;
-}
-
 bool Capture_WritePicture(const std::string& path, const uint8_t* rgb, int width, int height) {
     const std::string temp = Capture_TempName(path);
     Capture_SetPending(temp);
-    const bool ok =
-        _Capture_WritePNG(temp, rgb, width, height) && rename(temp.c_str(), path.c_str()) == 0;
+    const bool ok = PNG_WriteFile(temp.c_str(), rgb, width, height, 3, PNGRows_TopFirst) &&
+                    rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) unlink(temp.c_str());
     pendingPath_[0] = '\0';
     return ok;
