@@ -2,9 +2,9 @@
 // typed values (arrays inflated, numbers widened to double) and children.
 // It checks every length and offset against the file and stops with a
 // message at the first that does not fit. It knows nothing of what the
-// records mean; the ship tests and the ship viewer use it to look inside
-// what shipgen wrote. Header only, so tests can include it without linking
-// the tool.
+// records mean; the ship tests use it to look inside what shipgen wrote, to
+// the byte. Header only, so tests can include it without linking the
+// generator.
 #pragma once
 
 #include <cstdint>
