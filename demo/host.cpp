@@ -13,7 +13,11 @@
 
 #include <GL/gl.h>
 
+#include <climits>
 #include <cmath>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 static const char* kPath = "demo/host";
 
@@ -49,6 +53,22 @@ static void _Host_StartShow() {
     ruvo_InitOrthoProjection();
     glClearColor(0.4f, 0.4f, 0.39f, 1.0f);
     demo.Init();
+}
+
+static bool _Host_HasAssets(const std::string& folder) {
+    struct stat s;
+    return stat((folder + "assets").c_str(), &s) == 0 && S_ISDIR(s.st_mode);
+}
+
+bool Host_FindAssets() {
+    if (_Host_HasAssets("")) return true;
+    char exe[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (length <= 0) return false;
+    std::string folder(exe, (size_t)length);
+    folder.resize(folder.rfind('/') + 1);
+    if (!_Host_HasAssets(folder) || chdir(folder.c_str()) != 0) return false;
+    return true;
 }
 
 void Host_Start() {

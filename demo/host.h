@@ -29,6 +29,12 @@
 // kDemoRowsPerBeat.
 double Host_RowAt(double seconds);
 
+// The show reads its assets from "assets/" in the working directory. When
+// the working directory has none and the executable's folder has, that
+// folder becomes the working directory. False when neither has one (the
+// start-up then reports the missing file).
+bool Host_FindAssets();
+
 // The live start-up, the program's init callback: the viewport on the
 // logical screen, the live clock.
 void Host_Start();

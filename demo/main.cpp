@@ -1,13 +1,26 @@
-// main: hands the show to the engine. The command line is not read.
+// main: hands the show to the engine. Without arguments the command line is
+// not read and the show plays full screen from the start; with arguments it
+// is read by options.h (a window, a start time, the workbench).
 //
 // The three callbacks are the window's side of the show's host (host.h),
 // which starts, steps and draws the show for every way it runs.
 #include "host.h"
+#include "options.h"
 
+#include "rocket/ruvo-rocket.h"
+#include "ruvo/pc-platform.h"
 #include "ruvo/ruvo-system.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+static ShowOptions options_;
 
 static void init() {
     Host_Start();
+    if (options_.from) Rocket_SetRow(options_.fromRow);
 }
 
 static void update() {
@@ -21,7 +34,28 @@ static void render() {
     Host_Draw();
 }
 
-int main() {
-    ruvo_InitSystem("Windows", 2, init, update, render, FlagFullScreen);
+// The score folder as an absolute path: finding the assets may change the
+// working directory.
+static std::string _Main_Absolute(const std::string& path) {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        std::string error;
+        switch (Options_Parse(argc, argv, &options_, &error)) {
+            case OptionsHelp: fputs(kOptionsUsage, stdout); return 0;
+            case OptionsRefused:
+                fprintf(stderr, "halcyra: %s\n%s", error.c_str(), kOptionsUsage);
+                return 2;
+            case OptionsRun: break;
+        }
+        if (!options_.scoreDir.empty()) options_.scoreDir = _Main_Absolute(options_.scoreDir);
+    }
+    Host_FindAssets();
+    const bool windowed = options_.window || (options_.edit && !options_.fullscreen);
+    if (windowed) Platform_SetOpeningWindowSize(options_.width, options_.height);
+    ruvo_InitSystem("Windows", 2, init, update, render, windowed ? 0u : FlagFullScreen);
     return 0;
 }

@@ -75,6 +75,10 @@ PlatformViewport Platform_Letterbox(int windowWidth, int windowHeight, int refer
 // the perspective projection. An index above 2 is logged and falls back to 2.
 void Platform_SetScreenMode(uint32_t screenMode);
 void Platform_GetWindowSize(int* width, int* height);
+// The size of the window Platform_Init opens when it is not full screen;
+// without a call, the screen mode's size. The picture keeps the screen
+// mode's aspect, letterboxed in any window size.
+void Platform_SetOpeningWindowSize(int width, int height);
 
 // True while an OpenAL context is current (false when the device failed to
 // open, or the program runs without audio).

@@ -31,6 +31,7 @@ static const uint32_t kFallbackScreenMode = 2;
 // engine (tests, capture) see it without a window.
 static Platform platformPC = {nullptr, 640, 480, 4.0f / 3.0f, 0.0f, 0.0f, 0};
 static int windowWidth, windowHeight;
+static int openingWidth, openingHeight; // 0: the screen mode's size
 static ApplicationCallback initCall, updateCall, drawCall;
 static int glutElapsedMS, glutElapsedStartMS;
 static float startUpDeltaTimeMs; // seconds, despite the name
@@ -132,6 +133,11 @@ void Platform_SetScreenMode(uint32_t screenMode) {
 void Platform_GetWindowSize(int* width, int* height) {
     *width = windowWidth;
     *height = windowHeight;
+}
+
+void Platform_SetOpeningWindowSize(int width, int height) {
+    openingWidth = width;
+    openingHeight = height;
 }
 
 static void onWindowSizeChange(int width, int height) {
@@ -262,7 +268,9 @@ void Platform_Init(const char* platformName, uint32_t screenMode, ApplicationCal
     glutInit(&argc, argv);
     Log_Info("glutInitDisplayMode\n");
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(windowWidth, windowHeight);
+    const bool opening = openingWidth > 0 && openingHeight > 0;
+    glutInitWindowSize(opening ? openingWidth : windowWidth,
+                       opening ? openingHeight : windowHeight);
     glutCreateWindow("Press 2 to write Rocket tracks");
     if (flags & FlagFullScreen) glutFullScreen();
 
