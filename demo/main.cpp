@@ -6,6 +6,7 @@
 // which starts, steps and draws the show for every way it runs.
 #include "host.h"
 #include "options.h"
+#include "workbench.h"
 
 #include "rocket/ruvo-rocket.h"
 #include "ruvo/pc-platform.h"
@@ -21,17 +22,22 @@ static ShowOptions options_;
 static void init() {
     Host_Start();
     if (options_.from) Rocket_SetRow(options_.fromRow);
+    if (options_.edit) Workbench_Start();
 }
 
 static void update() {
     // Test for exit first, so the show does not advance in the exiting tick.
-    if (WiiController_ButtonPress(ruvo_GetController(0), ButtonHome) || Host_Ended())
+    // On the workbench the show does not end by itself: it holds at its end.
+    if (WiiController_ButtonPress(ruvo_GetController(0), ButtonHome) ||
+        (!options_.edit && Host_Ended()))
         ruvo_DoProgramExit();
+    if (options_.edit) Workbench_Update();
     Host_Update();
 }
 
 static void render() {
     Host_Draw();
+    if (options_.edit) Workbench_Draw();
 }
 
 // The score folder as an absolute path: finding the assets may change the

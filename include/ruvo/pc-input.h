@@ -6,7 +6,16 @@
 // that axis to 0). Characters compare exactly: upper case does nothing.
 // Pointer motion stores the position in window pixels together with the
 // size of the window it moved in (the controller's windowSize).
+//
+// A key hook (Input_SetKeyHook) sees every key that goes down, mapped or not,
+// before the controller does: a character key by its character, a special
+// key by its GLUT code (GLUT_KEY_*) with `special` set. Repeats of a held key
+// reach it too.
 #pragma once
+
+typedef void (*InputKeyHook)(int key, bool special);
+// Null removes the hook.
+void Input_SetKeyHook(InputKeyHook hook);
 
 void keyboardDown(unsigned char key, int x, int y);
 void keyboardUp(unsigned char key, int x, int y);

@@ -66,7 +66,14 @@ static void _Input_Key(unsigned char key, bool down) {
         _WiiController_SetButtonUp(controller, button);
 }
 
+static InputKeyHook keyHook_ = nullptr;
+
+void Input_SetKeyHook(InputKeyHook hook) {
+    keyHook_ = hook;
+}
+
 void keyboardDown(unsigned char key, int, int) {
+    if (keyHook_) keyHook_(key, false);
     _Input_Key(key, true);
 }
 void keyboardUp(unsigned char key, int, int) {
@@ -74,6 +81,7 @@ void keyboardUp(unsigned char key, int, int) {
 }
 
 void specialKeyDown(int key, int, int) {
+    if (keyHook_) keyHook_(key, true);
     uint32_t button = _Input_SpecialButton(key);
     if (button) _WiiController_SetButtonDown(Platform_GetController(), button);
 }

@@ -1,0 +1,192 @@
+// workbench: keys that move the show, the loop, the status line.
+#include "workbench.h"
+
+#include "demo.h"
+#include "options.h"
+#include "rocket_tracks.h"
+
+#include "rocket/ruvo-rocket.h"
+#include "ruvo/pc-input.h"
+#include "ruvo/pc-platform.h"
+#include "ruvo/ruvo-draw2d.h"
+#include "ruvo/ruvo-font.h"
+#include "ruvo/ruvo-gl.h"
+
+#include <GL/freeglut.h>
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+static const int kRowsPerBeat = kDemoRowsPerBeat;
+static const int kRowsPerBar = 4 * kRowsPerBeat;
+static const int kRowsPerPhrase = 4 * kRowsPerBar;
+
+// Keys typed since the last update, in order; more than fit between two
+// ticks are dropped.
+enum { kMostKeys = 32 };
+static WorkbenchAction keys_[kMostKeys];
+static int keyCount_ = 0;
+
+static bool started_ = false;
+static bool paused_ = false;
+static bool looping_ = false;
+static int loopStart_ = 0;
+
+// Frames drawn in the current second of the platform clock, and the rate of
+// the second before.
+static int framesCounted_ = 0;
+static double framesSince_ = 0.0;
+static double framesPerSecond_ = 0.0;
+
+// The whole row the show stands on. A row set by a move comes back from the
+// music a fraction of a sample short (33.5357 s is 1478924.9 samples), so a
+// row that close to the next whole one counts as that one.
+static int _Workbench_WholeRow(double row) {
+    return (int)floor(row + 1e-3);
+}
+
+WorkbenchAction Workbench_ActionOfKey(int key, bool special) {
+    if (special) {
+        switch (key) {
+            case GLUT_KEY_LEFT: return WorkbenchBeatBack;
+            case GLUT_KEY_RIGHT: return WorkbenchBeatOn;
+            case GLUT_KEY_DOWN: return WorkbenchBarBack;
+            case GLUT_KEY_UP: return WorkbenchBarOn;
+            case GLUT_KEY_PAGE_UP: return WorkbenchPhraseBack;
+            case GLUT_KEY_PAGE_DOWN: return WorkbenchPhraseOn;
+            case GLUT_KEY_HOME: return WorkbenchHome;
+            default: return WorkbenchNone;
+        }
+    }
+    switch (key) {
+        case ' ': return WorkbenchPause;
+        case 'l': return WorkbenchLoop;
+        default: return WorkbenchNone;
+    }
+}
+
+int Workbench_MoveRow(WorkbenchAction action, int row, int lastRow) {
+    long target = row;
+    switch (action) {
+        case WorkbenchBeatBack: target -= kRowsPerBeat; break;
+        case WorkbenchBeatOn: target += kRowsPerBeat; break;
+        case WorkbenchBarBack: target -= kRowsPerBar; break;
+        case WorkbenchBarOn: target += kRowsPerBar; break;
+        case WorkbenchPhraseBack: target -= kRowsPerPhrase; break;
+        case WorkbenchPhraseOn: target += kRowsPerPhrase; break;
+        case WorkbenchHome: target = 0; break;
+        default: break;
+    }
+    if (target > lastRow) target = lastRow;
+    if (target < 0) target = 0;
+    return (int)target;
+}
+
+int Workbench_PhraseStart(int row) {
+    return row < 0 ? 0 : row / kRowsPerPhrase * kRowsPerPhrase;
+}
+
+int Workbench_LastRow() {
+    for (int i = 0; i < scene->num_keys; i++)
+        if (scene->keys[i].value == 99.0f)
+            return scene->keys[i].row > 0 ? scene->keys[i].row - 1 : 0;
+    return INT_MAX;
+}
+
+void Workbench_FormatStatus(const WorkbenchStatus& s, char* text, size_t size) {
+    const int row = _Workbench_WholeRow(s.row);
+    int bar, beat;
+    Options_BarBeat(row, &bar, &beat);
+    char caption[24] = "-";
+    if (s.caption >= 0) snprintf(caption, sizeof caption, "%d", s.caption);
+    snprintf(text, size, "T %.2fs  row %d  bar %d:%d  scene %d  caption %s  %.0f fps%s%s",
+             s.seconds, row, bar, beat, s.scene, caption, s.framesPerSecond,
+             s.paused ? "  paused" : "", s.looping ? "  loop" : "");
+}
+
+void Workbench_Key(int key, bool special) {
+    const WorkbenchAction action = Workbench_ActionOfKey(key, special);
+    if (action != WorkbenchNone && keyCount_ < kMostKeys) keys_[keyCount_++] = action;
+}
+
+void Workbench_Start() {
+    started_ = true;
+    framesSince_ = Platform_GetClockSeconds();
+    Input_SetKeyHook(Workbench_Key);
+}
+
+static void _Workbench_SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    Rocket_Pause(paused);
+}
+
+static void _Workbench_Apply(WorkbenchAction action, int lastRow) {
+    switch (action) {
+        case WorkbenchNone: break;
+        case WorkbenchPause: _Workbench_SetPaused(!paused_); break;
+        case WorkbenchLoop:
+            looping_ = !looping_;
+            loopStart_ = Workbench_PhraseStart(_Workbench_WholeRow(Rocket_GetRow()));
+            break;
+        default: {
+            const int row =
+                Workbench_MoveRow(action, _Workbench_WholeRow(Rocket_GetRow()), lastRow);
+            Rocket_SetRow(row);
+            loopStart_ = Workbench_PhraseStart(row);
+            break;
+        }
+    }
+}
+
+void Workbench_Update() {
+    const int lastRow = Workbench_LastRow();
+    for (int i = 0; i < keyCount_; i++) _Workbench_Apply(keys_[i], lastRow);
+    keyCount_ = 0;
+    const double row = Rocket_GetRow();
+    const long loopEnd = std::min((long)loopStart_ + kRowsPerPhrase, (long)lastRow + 1);
+    if (looping_ && (row >= (double)loopEnd || row < loopStart_)) {
+        Rocket_SetRow(loopStart_);
+    } else if (!looping_ && row > (double)lastRow) {
+        // The end: held on the last row, paused.
+        _Workbench_SetPaused(true);
+        Rocket_SetRow(lastRow);
+    }
+}
+
+void Workbench_Draw() {
+    const double now = Platform_GetClockSeconds();
+    framesCounted_++;
+    if (now - framesSince_ >= 1.0) {
+        framesPerSecond_ = framesCounted_ / (now - framesSince_);
+        framesCounted_ = 0;
+        framesSince_ = now;
+    }
+    WorkbenchStatus s;
+    s.seconds = Rocket_GetShowTime();
+    s.row = Rocket_GetRow();
+    s.scene = Rocket_Int(scene);
+    s.caption = Rocket_Int(target_text_index);
+    s.framesPerSecond = framesPerSecond_;
+    s.paused = paused_;
+    s.looping = looping_;
+    char text[160];
+    Workbench_FormatStatus(s, text, sizeof text);
+
+    ruvo_InitOrthoProjection();
+    glDisable(GL_DEPTH_TEST);
+    // Along the top edge, on a dark band; the text's corner is its upper left.
+    Draw2D_Rect(0, 468, 640, 480, 0x000000FF);
+    Font_Print(demo.font, 0xFFFFFFFF, 2, 478, 8, text);
+}
+
+bool Workbench_Paused() {
+    return paused_;
+}
+
+bool Workbench_Looping() {
+    return looping_;
+}

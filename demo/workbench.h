@@ -1,0 +1,69 @@
+// workbench: the show as a demo-maker works on it (halcyra --edit). Keys
+// pause and resume the show with its music, move it by beats, bars and
+// four-bar phrases, loop the phrase that holds the position, and a status
+// line over the picture says where the show stands.
+//
+// Keys: Space pauses and resumes; Left and Right move one beat, Down and Up
+// one bar, Page Up and Page Down four bars (back and on); Home goes to the
+// start; "l" loops the four-bar phrase that holds the position (bars 1-4,
+// 5-8, ...) until pressed again. A move while looping loops the phrase moved
+// to. Moves go through the sync controller (Rocket_SetRow), so the music
+// and the clock follow at once, paused or not. Escape still quits (main).
+//
+// The show does not end on the workbench: it stops on the row before its
+// end (the "scene" track's first 99), paused, and moves never go past it.
+//
+// Keys arrive from the window (Input_SetKeyHook) between two ticks and are
+// applied, in the order typed, by the next Workbench_Update.
+#pragma once
+
+#include <cstddef>
+
+enum WorkbenchAction {
+    WorkbenchNone,
+    WorkbenchPause, // pause or resume
+    WorkbenchBeatBack,
+    WorkbenchBeatOn,
+    WorkbenchBarBack,
+    WorkbenchBarOn,
+    WorkbenchPhraseBack,
+    WorkbenchPhraseOn,
+    WorkbenchHome,
+    WorkbenchLoop, // loop the phrase, or stop looping
+};
+
+// The action of a key as the window's key hook reports it.
+WorkbenchAction Workbench_ActionOfKey(int key, bool special);
+// Where a move from `row` goes: between 0 and lastRow. Other actions stay.
+int Workbench_MoveRow(WorkbenchAction action, int row, int lastRow);
+// The first row of the four-bar phrase that holds `row`.
+int Workbench_PhraseStart(int row);
+// The last row the show plays on the workbench: the row before the "scene"
+// track's first key of 99, or INT_MAX without one.
+int Workbench_LastRow();
+
+// What the status line shows.
+struct WorkbenchStatus {
+    double seconds;
+    double row;
+    int scene;
+    int caption; // -1: none
+    double framesPerSecond;
+    bool paused;
+    bool looping;
+};
+// The status line: "T 30.00s  row 280  bar 18:3  scene 1  caption 4  60 fps"
+// and "  paused", "  loop" when they hold.
+void Workbench_FormatStatus(const WorkbenchStatus& status, char* text, size_t size);
+
+// Takes the window's keys from now on; after the show's start-up.
+void Workbench_Start();
+// A key as the key hook gives it; applied by the next Workbench_Update.
+void Workbench_Key(int key, bool special);
+// Applies the keys typed since the last update, then keeps the loop and the
+// end; before the show's update of the tick.
+void Workbench_Update();
+// The status line over the frame just drawn.
+void Workbench_Draw();
+bool Workbench_Paused();
+bool Workbench_Looping();
