@@ -8,18 +8,22 @@
 // material per face or none; and the engine scene built from it has, for
 // every FBX mesh node, a mesh or at least two mesh parts (child nodes in
 // front of its own, each under 65536 slots), with no more triangles than the
-// faces hold and index arrays that stay inside their slots. The reader's records are released
-// afterwards, so the leak check at the end of each input sees what the reader
-// leaves behind, on failure too.
+// faces hold and index arrays that stay inside their slots.
+//
+// Everything the reader and the conversion allocate is released afterwards,
+// so that every input ends with as many frees as mallocs: libFuzzer's leak
+// check after each input then costs nothing unless something really leaks
+// (a heap scan per input would make each execution a hundred times slower).
 #include "fuzz_support.h"
 
 #include "ruvo/ruvo-fbx.h"
 #include "ruvo/ruvo-fbxreader.h"
 #include "ruvo/ruvo-scene.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <sanitizer/lsan_interface.h>
 #include <initializer_list>
+#include <vector>
 
 template <typename T>
 static void _Fuzz_CheckAttribute(const FBXVertexAttrib<T>& a, size_t corners) {
@@ -80,17 +84,29 @@ static void _Fuzz_CheckEngineNode(const Node* node, const FBXNode* source) {
                               source->children.data[i]);
 }
 
-// The engine scene's records: nodes with their transform, mesh, light and
-// child array; materials with their name; the scene's arrays.
-static void _Fuzz_FreeNode(Node* node) {
-    if (!node) return;
-    for (int64_t i = 0; i < DynamicArray_CountNode(node->children); i++)
-        _Fuzz_FreeNode(DynamicArray_GetNode(node->children, i));
+// The engine scene's records, walked along with the FBX nodes they come
+// from: nodes with their transform, mesh, light and child array, and the
+// names of mesh parts (the only names the conversion makes; the others point
+// into the FBX scene). Materials are gathered, each once: the scene's array
+// holds four at most, later ones only their nodes.
+static void _Fuzz_FreeNode(Node* node, const FBXNode* source, std::vector<Material*>& materials) {
+    int64_t count = DynamicArray_CountNode(node->children);
+    int64_t parts = count - (int64_t)source->children.count;
+    for (int64_t i = 0; i < count; i++) {
+        Node* child = DynamicArray_GetNode(node->children, i);
+        if (i < parts) {
+            free((void*)child->name);
+            _Fuzz_FreeNode(child, source, materials); // no children of its own
+        } else {
+            _Fuzz_FreeNode(child, source->children.data[i - parts], materials);
+        }
+    }
     if (Mesh* mesh = node->mesh) {
         if (mesh->normals != mesh->positions) free(mesh->normals);
         free(mesh->positions), free(mesh->uvs), free(mesh->colors), free(mesh->indices);
         free(mesh);
     }
+    if (node->material) materials.push_back(node->material);
     free(node->light);
     free(node->transform);
     if (node->children) free(node->children->items);
@@ -98,10 +114,14 @@ static void _Fuzz_FreeNode(Node* node) {
     free(node);
 }
 
-static void _Fuzz_FreeScene(Scene* scene) {
-    _Fuzz_FreeNode(scene->rootNode);
-    for (int64_t i = 0; i < DynamicArray_CountMaterial(scene->materials); i++) {
-        Material* material = DynamicArray_GetMaterial(scene->materials, i);
+static void _Fuzz_FreeScene(Scene* scene, const FBXNode* source) {
+    std::vector<Material*> materials;
+    if (scene->rootNode) _Fuzz_FreeNode(scene->rootNode, source, materials);
+    for (int64_t i = 0; i < DynamicArray_CountMaterial(scene->materials); i++)
+        materials.push_back(DynamicArray_GetMaterial(scene->materials, i));
+    std::sort(materials.begin(), materials.end());
+    materials.erase(std::unique(materials.begin(), materials.end()), materials.end());
+    for (Material* material : materials) {
         free(material->name);
         free(material);
     }
@@ -131,20 +151,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(_Fuzz_CheckTree(fbx->root_node, nullptr, 0) <= fbx->nodes.count);
     for (size_t i = 0; i < fbx->meshes.count; i++) _Fuzz_CheckMesh(fbx->meshes.data[i]);
 
-    // What FBX_Load builds from it. The engine keeps its scenes for the whole
-    // run and Node_SetTransform drops the zero transform of every new node,
-    // so what the conversion allocates is kept out of the leak check (the
-    // target still releases what it can reach). libFuzzer then stops checking
-    // after every input, and the reader's leaks show at the end of the run.
-    __lsan_disable();
+    // What FBX_Load builds from it.
     Scene* scene = Scene_CreateEmpty();
     _FBX_LoadNode(scene, Scene_GetRootNode(scene), fbx->root_node, 0);
-    __lsan_enable();
     FUZZ_CHECK(scene->rootNode);
     _Fuzz_CheckEngineNode(scene->rootNode, fbx->root_node);
     Scene_GetNode(scene, "ship");
 
-    _Fuzz_FreeScene(scene);
+    _Fuzz_FreeScene(scene, fbx->root_node);
     FBXReader_Free(fbx);
     return 0;
 }
