@@ -3,16 +3,20 @@
 # each for a given time on its corpus, then prints executions, coverage and
 # findings per target.
 #
-#   scripts/fuzz.sh [--seconds N] [--quiet] [TARGET...]
+#   scripts/fuzz.sh [--seconds N] [--quiet] [--fbx-samples] [TARGET...]
 #
 # TARGET is a name such as track_fuzz (default: every target). Each run first
 # replays the target's regression inputs (fuzz/regressions/<target>/), then
 # fuzzes for N seconds (default 60) in one process. The corpus it grows lives
 # in build-fuzz/corpus/<target>; seeds come from fuzz/corpus/<target>, the
-# generated assets of the normal build (build/assets: the ship and the head of
-# the music), the shared samples (read in place) and small audio files made
-# with sox. Memory limits: 1024 MB resident, 512 MB in one allocation, so an
-# allocation a file can blow up is a finding. A crash, hang, leak or
+# generated assets of the normal build (build/assets: the head of the music),
+# the shared sample textures (read in place), small audio files made with sox
+# and small FBX files written by fbx_seeds (fuzz/fbx_seeds.cpp). FBX inputs
+# are kept under 16 KB; --fbx-samples lifts that and adds the shared FBX
+# samples (read in place) and the generated ship as seeds, whole files up to
+# 200 KB that slow every execution about tenfold. Memory limits: 1024 MB
+# resident, 512 MB in one allocation, so an allocation a file can blow up is
+# a finding. A crash, hang, leak or
 # sanitizer report is kept in build-fuzz/findings/<target>/ and makes the
 # script fail; add the input to fuzz/regressions/<target>/ once it is fixed.
 #
@@ -25,11 +29,13 @@ root=$PWD
 
 seconds=60
 quiet=0
+fbx_samples=0
 targets=()
 while [ $# -gt 0 ]; do
     case $1 in
         --seconds) seconds=$2; shift 2 ;;
         --quiet) quiet=1; shift ;;
+        --fbx-samples) fbx_samples=1; shift ;;
         -h | --help) sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
         *) targets+=("$1"); shift ;;
     esac
@@ -49,7 +55,9 @@ fi
 cmake -S fuzz -B "$fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 all=$(cd fuzz && ls ./*_fuzz.cpp | sed 's|^\./||; s|\.cpp$||')
 [ ${#targets[@]} -gt 0 ] || read -r -a targets <<<"$(echo $all)"
-cmake --build "$fuzz" -j "$(nproc)" --target "${targets[@]}" >/dev/null
+tools=()
+[[ " ${targets[*]} " == *" fbx_fuzz "* ]] && tools+=(fbx_seeds)
+cmake --build "$fuzz" -j "$(nproc)" --target "${targets[@]}" "${tools[@]}" >/dev/null
 
 # Seeds made at run time, kept out of the repository.
 made=$fuzz/seeds
@@ -76,7 +84,15 @@ seed_dir() {
     mkdir -p "$dir"
     link() { for f in "$@"; do [ -f "$f" ] && ln -sf "$(cd "$(dirname "$f")" && pwd)/$(basename "$f")" "$dir/"; done; }
     case $target in
-        fbx_fuzz) link "$shared"/*.fbx "$assets"/*.fbx ;;
+        fbx_fuzz)
+            # Small files of every version and encoding, checked by the
+            # generator against the reader; the samples only when asked for.
+            if ! "$fuzz/fbx_seeds" "$dir" >&2; then
+                echo "fuzz: fbx_seeds could not write the FBX seeds" >&2
+                exit 2
+            fi
+            [ $fbx_samples -eq 1 ] && link "$shared"/*.fbx "$assets"/*.fbx
+            ;;
         # Small seeds only: a large one raises the input size libFuzzer works
         # at, and every execution pays for it (fuzz/corpus/png_fuzz covers the
         # layouts of the generated texture in a few dozen bytes each).
@@ -107,6 +123,9 @@ for target in "${targets[@]}"; do
     flags=(-timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=512 -print_final_stats=1
         -artifact_prefix="$findings/" -close_fd_mask=3)
     [ -f "fuzz/dict/$name.dict" ] && flags+=(-dict="fuzz/dict/$name.dict")
+    # Inputs as small as the seeds: a unit left in the corpus from a run on
+    # the whole samples would otherwise raise the size of every input.
+    [ "$target" = fbx_fuzz ] && [ $fbx_samples -eq 0 ] && flags+=(-max_len=16384)
     # shellcheck disable=SC2206
     flags+=(${RUVO_FUZZ_ARGS:-})
 

@@ -1,6 +1,8 @@
 // Small FBX files of our own for the reader and importer tests: an element
 // tree written as binary (32- or 64-bit record headers, raw or compressed
-// arrays) or as text, and a test model built from it.
+// arrays) or as text (7.x arrays or 6.1 plain lists), and a test model built
+// from it. The FBX fuzz target's seed generator (fuzz/fbx_seeds.cpp) writes
+// its seeds with it too.
 #pragma once
 
 #include <zlib.h>
@@ -215,7 +217,9 @@ inline std::string Number(double v) {
     return buffer;
 }
 
-inline void WriteTextElement(std::string& out, const Element& e, int depth) {
+// Arrays are "*N { a: ... }" blocks from 7.0 on; 6.1 writes their numbers as
+// a plain list.
+inline void WriteTextElement(std::string& out, const Element& e, int depth, bool blocks) {
     out.append(depth, '\t');
     out += e.name + ": ";
     bool array = false;
@@ -231,33 +235,38 @@ inline void WriteTextElement(std::string& out, const Element& e, int depth) {
             case 'd':
             case 'i': {
                 size_t n = v.type == 'd' ? v.reals.size() : v.integers.size();
-                out += "*" + std::to_string(n) + " {\n";
-                out.append(depth + 1, '\t');
-                out += "a: ";
+                if (blocks) {
+                    out += "*" + std::to_string(n) + " {\n";
+                    out.append(depth + 1, '\t');
+                    out += "a: ";
+                }
                 for (size_t k = 0; k < n; ++k) {
                     if (k) out += k % 8 ? "," : ",\n" + std::string(depth + 1, '\t');
                     out += v.type == 'd' ? Number(v.reals[k]) : std::to_string(v.integers[k]);
                 }
-                out += "\n";
-                out.append(depth, '\t');
-                out += "}";
-                array = true;
+                if (blocks) {
+                    out += "\n";
+                    out.append(depth, '\t');
+                    out += "}";
+                    array = true;
+                }
                 break;
             }
         }
     }
     if (!array && !e.children.empty()) {
         out += " {\n";
-        for (const Element& child : e.children) WriteTextElement(out, child, depth + 1);
+        for (const Element& child : e.children) WriteTextElement(out, child, depth + 1, blocks);
         out.append(depth, '\t');
         out += "}";
     }
     out += "\n";
 }
 
-inline std::string WriteText(const std::vector<Element>& top) {
-    std::string out = "; FBX 7.4.0 project file\n; written by the tests\n";
-    for (const Element& e : top) WriteTextElement(out, e, 0);
+inline std::string WriteText(const std::vector<Element>& top, uint32_t version = 7400) {
+    std::string out = "; FBX " + std::to_string(version / 1000) + "." +
+                      std::to_string(version / 100 % 10) + ".0 project file\n; written by ruvo\n";
+    for (const Element& e : top) WriteTextElement(out, e, 0, version >= 7000);
     return out;
 }
 
