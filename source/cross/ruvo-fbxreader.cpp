@@ -594,6 +594,14 @@ double _FBXReader_PropertyNumber(const Element* object, const char* name, double
     return _FBXReader_Number(p, first, fallback);
 }
 
+// A property read as an integer. A value with no integer form (NaN, an
+// infinity, a number past 64 bits) reads as if the property were absent,
+// like a value that is no number at all.
+int64_t _FBXReader_PropertyInteger(const Element* object, const char* name, int64_t fallback) {
+    double v = _FBXReader_PropertyNumber(object, name, (double)fallback);
+    return std::isfinite(v) && fabs(v) < 9e18 ? (int64_t)v : fallback;
+}
+
 struct Vec3d {
     double x, y, z;
 };
@@ -1135,9 +1143,9 @@ FBXLight* _FBXReader_BuildLight(Builder& b, const Element* e, const std::string&
     Vec3d color = _FBXReader_PropertyVec3(e, "Color", Vec3d{1, 1, 1});
     light->color = FBXVec3{(float)color.x, (float)color.y, (float)color.z};
     light->intensity = (float)(_FBXReader_PropertyNumber(e, "Intensity", 100.0) / 100.0);
-    int64_t type = (int64_t)_FBXReader_PropertyNumber(e, "LightType", 0);
+    int64_t type = _FBXReader_PropertyInteger(e, "LightType", 0);
     light->type = type >= 0 && type <= 4 ? (FBXLightType)type : FBX_LIGHT_POINT;
-    int64_t decay = (int64_t)_FBXReader_PropertyNumber(e, "DecayType", 0);
+    int64_t decay = _FBXReader_PropertyInteger(e, "DecayType", 0);
     light->decay = decay >= 0 && decay <= 3 ? (FBXLightDecay)decay : FBX_LIGHT_DECAY_NONE;
     double outer = _FBXReader_PropertyNumber(e, "Cone angle", 45.0);
     light->outer_angle = (float)_FBXReader_PropertyNumber(e, "OuterAngle", outer);
@@ -1322,7 +1330,7 @@ void _FBXReader_PlaceNodes(Builder& b, FBXNode* root, const Affine& conversion) 
 
 FBXAxis _FBXReader_FileAxis(const Element* settings, const char* axisName, const char* signName,
                             int fallback) {
-    int64_t axis = (int64_t)_FBXReader_PropertyNumber(settings, axisName, fallback);
+    int64_t axis = _FBXReader_PropertyInteger(settings, axisName, fallback);
     double sign = _FBXReader_PropertyNumber(settings, signName, 1);
     if (axis < 0 || axis > 2) return FBX_AXIS_NONE;
     return (FBXAxis)(1 + 2 * axis + (sign < 0 ? 1 : 0));

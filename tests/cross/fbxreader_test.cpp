@@ -345,6 +345,54 @@ TEST(FBXReader, AxisAndUnitConversionSitsOnTheRoot) {
     }
 }
 
+TEST(FBXReader, IntegerPropertiesWithoutAnIntegerValueReadAsAbsent) {
+    // An up axis, light type and decay type of NaN, an infinity or a number
+    // past 64 bits: the file's axes come out left-handed Y-up as if the up
+    // axis were not given, the light a point light without decay.
+    auto file = [](double bad) {
+        Element settings =
+            E("GlobalSettings", {},
+              {E("Properties70", {},
+                 {P("UpAxis", "double", {bad}), PI("FrontAxis", 2), PI("FrontAxisSign", 1),
+                  PI("CoordAxis", 0), PI("CoordAxisSign", -1)})});
+        Element light = E("NodeAttribute", {L(400), N("Lamp", "NodeAttribute"), S("Light")},
+                          {E("Properties70", {},
+                             {P("LightType", "double", {bad}), P("DecayType", "double", {bad})})});
+        return std::vector<Element>{Header(7400), settings,
+                                    E("Objects", {}, {Model(1, "Lamp", "Light"), light}),
+                                    E("Connections", {}, {C(1, 0), C(400, 1)})};
+    };
+    const double notANumber = std::nan(""), inf = INFINITY;
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    // Text writes NaN and infinity as words unless they carry a minus sign.
+    const Case cases[] = {
+        {"binary NaN", WriteBinary(file(notANumber), 7400, false)},
+        {"binary infinity", WriteBinary(file(inf), 7400, false)},
+        {"binary minus infinity", WriteBinary(file(-inf), 7400, false)},
+        {"binary 1e300", WriteBinary(file(1e300), 7400, false)},
+        {"binary 2^63", WriteBinary(file(9223372036854775808.0), 7400, false)},
+        {"text -nan", WriteText(file(-notANumber))},
+        {"text -inf", WriteText(file(-inf))},
+        {"text 1e300", WriteText(file(1e300))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FBXError error;
+        FBXScene* scene = Load(c.bytes, &error);
+        ASSERT_NE(scene, nullptr) << error.description;
+        EXPECT_EQ(scene->metadata.axes.right, FBX_AXIS_NEGATIVE_X);
+        EXPECT_EQ(scene->metadata.axes.up, FBX_AXIS_POSITIVE_Y);
+        EXPECT_EQ(scene->metadata.axes.front, FBX_AXIS_POSITIVE_Z);
+        ASSERT_EQ(scene->lights.count, 1u);
+        EXPECT_EQ(scene->lights[0]->type, FBX_LIGHT_POINT);
+        EXPECT_EQ(scene->lights[0]->decay, FBX_LIGHT_DECAY_NONE);
+        FBXReader_Free(scene);
+    }
+}
+
 TEST(FBXReader, LocalTransformFoldsPivotsOffsetsAndRotations) {
     Element model = ModelWith(
         1, "Pivoted", "Null",
