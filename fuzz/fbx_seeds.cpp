@@ -33,9 +33,9 @@ struct Seed {
     std::string bytes;
 };
 
-// The header the reader needs: the version (text files have no other).
+// The header: the version (text files have no other) and the creator.
 Element Head(uint32_t version) {
-    return E("FBXHeaderExtension", {}, {E("FBXVersion", {I(version)})});
+    return E("FBXHeaderExtension", {}, {E("FBXVersion", {I(version)}), E("Creator", {S("seeds")})});
 }
 
 std::vector<Element> File(uint32_t version, std::vector<Element> objects,
@@ -56,6 +56,26 @@ Element Node(int64_t id, const std::string& name, const std::string& type,
              std::vector<Element> properties = {}) {
     return E("Model", {L(id), N(name, "Model"), S(type)},
              {E("Properties70", {}, std::move(properties))});
+}
+
+// The scene with the first array named `name` stored as another element
+// type: 'f' floats, 'l' 64-bit integers or 'b' bytes.
+bool _Retype(Element& e, const char* name, char type) {
+    if (e.name == name && !e.values.empty()) {
+        Value& v = e.values[0];
+        if (v.type == 'i') v.reals.assign(v.integers.begin(), v.integers.end());
+        v.type = type;
+        return true;
+    }
+    for (Element& child : e.children)
+        if (_Retype(child, name, type)) return true;
+    return false;
+}
+
+std::vector<Element> Retype(std::vector<Element> top, const char* name, char type) {
+    for (Element& e : top)
+        if (_Retype(e, name, type)) break;
+    return top;
 }
 
 // ---- Polygons ----
@@ -97,9 +117,11 @@ std::vector<Element> PolygonScene(uint32_t version) {
         GridFace({0, 0, 1, 0, 2, 0, 2, 1, 0, 1}),                               // a straight corner
         GridFace({1, 1, 1, 1, 1, 1, 1, 1}),                                     // all in one point
         {kSlanted, kSlanted + 1, kSlanted + 2, kSlanted + 3, kSlanted + 4, kSlanted + 5},
-        {0, kFar, 5},           // a corner at infinity
-        GridFace({0, 0, 1, 0}), // two corners
-        GridFace({2, 2}),       // one corner
+        GridFace({1, 1, 2, 3, 0, 1, 2, 0, 1, 2, 4, 3}), // crossing, no corner an ear
+        GridFace({0, 4, 2, 0, 0, 0, 0, 3, 0, 2}),       // folded back along an edge
+        {0, kFar, 5},                                   // a corner at infinity
+        GridFace({0, 0, 1, 0}),                         // two corners
+        GridFace({2, 2}),                               // one corner
     };
     std::vector<int32_t> polygons;
     for (std::vector<int32_t>& face : faces) {
@@ -208,9 +230,12 @@ std::vector<Element> SharedScene(uint32_t version) {
                 {Node(1, "Strip", "Mesh"),
                  Node(2, "Twin", "Mesh", {Vector("Lcl Translation", 3, 0, 0)}),
                  Strip(10, {MaterialLayer("ByPolygon", {0, 1, 0})}), Node(3, "Origin", "Mesh"),
-                 Geometry(11, "NoPoints", {}, {0, 1, ~2}), Node(4, "Empty", "Mesh"),
-                 Geometry(12, "NoFaces", {0, 0, 0, 1, 0, 0}, {}), Material(20, "Red"),
-                 Material(21, "Green")},
+                 E("Geometry", {L(11), N("NoPoints", "Geometry"), S("Mesh")},
+                   {E("PolygonVertexIndex", {IA({0, 1, ~2})})}),
+                 Node(4, "Empty", "Mesh"),
+                 E("Geometry", {L(12), N("NoFaces", "Geometry"), S("Mesh")},
+                   {E("Vertices", {DA({0, 0, 0, 1, 0, 0})})}),
+                 Material(20, "Red"), Material(21, "Green")},
                 {C(1, 0), C(2, 0), C(3, 0), C(4, 0), C(10, 1), C(10, 2), C(11, 3), C(12, 4),
                  C(20, 1), C(21, 1), C(21, 2), C(20, 2)});
 }
@@ -230,7 +255,8 @@ Element Triangle(int64_t id) {
 std::vector<Element> TransformScene(uint32_t version) {
     Element definitions =
         E("Definitions", {},
-          {E("ObjectType", {S("Model")},
+          {E("Version", {I(100)}), E("ObjectType", {S("Geometry")}, {E("Count", {I(1)})}),
+           E("ObjectType", {S("Model")},
              {E("PropertyTemplate", {S("FbxNode")},
                 {E("Properties70", {},
                    {PI("InheritType", 1), Vector("Lcl Translation", 0, 0.5, 0)})})})});
@@ -271,26 +297,33 @@ Element Light(int64_t id, int type, int decay, std::vector<Element> more = {}) {
 }
 
 // Bones with and without their attribute, a camera, a light of every type
-// (and one the reader does not know), a loop, a duplicate id, links to
-// objects that do not exist and a link to a property.
+// (and one the reader does not know), objects the reader passes over (a
+// texture, a curve), a loop, a duplicate id, links to objects that do not
+// exist or are no node, and a link to a property.
 std::vector<Element> AttributeScene(uint32_t version) {
-    return File(version,
-                {Node(1, "Joint", "LimbNode", {Vector("Lcl Translation", 0, 1, 0)}),
-                 Node(2, "Tip", "LimbNode", {Vector("Lcl Translation", 2, 0, 0)}),
-                 Node(3, "Eye", "Camera", {Vector("Lcl Translation", 0, 0, 10)}),
-                 Node(4, "Spot", "Light", {Vector("Lcl Translation", 0, 5, 0)}),
-                 Node(5, "Panel", "Light"), Node(6, "Fog", "Light"), Node(7, "Bulb", "Light"),
-                 Node(8, "Loop", "Null"), Node(9, "Pool", "Null"), Node(1, "Again", "Null"),
-                 NodeAttribute(10, "LimbNode",
-                               {P("Size", "double", {3}), P("LimbLength", "double", {0.5})}),
-                 NodeAttribute(11, "Camera"),
-                 Light(12, 2, 2,
-                       {P("Color", "Color", {1, 0.5, 0.25}), P("Intensity", "Number", {75}),
-                        P("OuterAngle", "Number", {40}), P("InnerAngle", "Number", {20})}),
-                 Light(13, 3, 3), Light(14, 4, 1), Light(15, 9, 7), Material(20, "Paint")},
-                {C(1, 0), C(2, 1), C(3, 0), C(4, 3), C(5, 0), C(6, 5), C(7, 0), C(8, 9), C(9, 8),
-                 C(10, 1), C(11, 3), C(12, 4), C(13, 5), C(14, 6), C(15, 7), C(99, 1), C(2, 99),
-                 C(20, 99), E("C", {S("OP"), L(20), L(4), S("DiffuseColor")})});
+    return File(
+        version,
+        {Node(1, "Joint", "LimbNode", {Vector("Lcl Translation", 0, 1, 0)}),
+         Node(2, "Tip", "LimbNode", {Vector("Lcl Translation", 2, 0, 0)}),
+         Node(3, "Eye", "Camera", {Vector("Lcl Translation", 0, 0, 10)}),
+         Node(4, "Spot", "Light", {Vector("Lcl Translation", 0, 5, 0)}), Node(5, "Panel", "Light"),
+         Node(6, "Fog", "Light"), Node(7, "Bulb", "Light"), Node(8, "Loop", "Null"),
+         Node(9, "Pool", "Null"), Node(1, "Again", "Null"),
+         NodeAttribute(10, "LimbNode",
+                       {P("Size", "double", {3}), P("LimbLength", "double", {0.5})}),
+         NodeAttribute(11, "Camera"),
+         Light(12, 2, 2,
+               {P("Color", "Color", {1, 0.5, 0.25}), P("Intensity", "Number", {75}),
+                P("OuterAngle", "Number", {40}), P("InnerAngle", "Number", {20})}),
+         Light(13, 3, 3), Light(14, 4, 1), Light(15, 9, 7), Material(20, "Paint"),
+         E("Texture", {L(21), N("Wood", "Texture"), S("")}),
+         E("Geometry", {L(22), N("Curve", "Geometry"), S("NurbsCurve")})},
+        {C(1, 0),  C(2, 1),   C(3, 0),   C(4, 3),
+         C(5, 0),  C(6, 5),   C(7, 0),   C(8, 9),
+         C(9, 8),  C(10, 1),  C(11, 3),  C(12, 4),
+         C(13, 5), C(14, 6),  C(15, 7),  C(99, 1),
+         C(2, 99), C(20, 99), C(21, 20), C(21, 7),
+         C(22, 8), C(8, 20),  C(20, 7),  E("C", {S("OP"), L(20), L(4), S("DiffuseColor")})});
 }
 
 // ---- Axes and units ----
@@ -330,7 +363,8 @@ std::vector<Element> Scene61() {
     for (int k = 0; k < 24; ++k) uvIndex.push_back(k % 4);
     Element mesh = Model61(
         "Cube", "Mesh",
-        {E("Properties60", {},
+        {E("Shading", {B(true)}),
+         E("Properties60", {},
            {Property("Lcl Translation", "Lcl Translation", {1, 0, 0}),
             Property("Lcl Rotation", "Lcl Rotation", {0, 45, 0}),
             Property("Lcl Scaling", "Lcl Scaling", {1, 1, 2}),
@@ -362,7 +396,9 @@ std::vector<Element> Scene61() {
     auto link = [](const char* child, const char* childClass, const char* parent) {
         return E("Connect", {S("OO"), N(child, childClass), N(parent, "Model")});
     };
-    return {Head(6100), E("Creator", {S("fbx_seeds")}),
+    // 6.1 keeps the creator at the top level.
+    Element head = E("FBXHeaderExtension", {}, {E("FBXVersion", {I(6100)})});
+    return {head, E("Creator", {S("fbx_seeds")}),
             E("Objects", {},
               {mesh, wedge, lamp, Model61("Eye", "Camera", {E("Properties60", {})}),
                Model61("Bone", "Limb", {E("Properties60", {}, {Property("Size", "double", {2})})}),
@@ -392,12 +428,17 @@ std::vector<Seed> Seeds() {
         {"polygons_7500_ascii.fbx", WriteText(PolygonScene(7500), 7500)},
         {"comb_7700_binary_zlib.fbx", WriteBinary(CombScene(7700), 7700, true)},
         {"comb_7200_ascii.fbx", WriteText(CombScene(7200), 7200)},
-        {"by_vertex_7100_binary.fbx", WriteBinary(ByVertexScene(7100), 7100, false)},
+        {"by_vertex_7100_binary.fbx",
+         WriteBinary(Retype(ByVertexScene(7100), "Normals", 'f'), 7100, false)},
         {"by_polygon_7400_ascii.fbx", WriteText(ByPolygonScene(7400), 7400)},
-        {"by_corner_7500_binary_zlib.fbx", WriteBinary(ByCornerScene(7500), 7500, true)},
+        {"by_corner_7500_binary_zlib.fbx",
+         WriteBinary(
+             Retype(Retype(ByCornerScene(7500), "PolygonVertexIndex", 'l'), "Materials", 'b'), 7500,
+             true)},
         {"skipped_layers_7700_ascii.fbx", WriteText(SkippedLayerScene(7700), 7700)},
         {"shared_mesh_7200_binary.fbx", WriteBinary(SharedScene(7200), 7200, false)},
-        {"transforms_7400_binary.fbx", WriteBinary(TransformScene(7400), 7400, false)},
+        {"transforms_7400_binary.fbx",
+         WriteBinary(Retype(TransformScene(7400), "Vertices", 'f'), 7400, false)},
         {"transforms_7300_ascii_crlf.fbx", Crlf(WriteText(TransformScene(7300), 7300))},
         {"attributes_7500_binary_zlib.fbx", WriteBinary(AttributeScene(7500), 7500, true)},
         {"attributes_7100_ascii.fbx", WriteText(AttributeScene(7100), 7100)},

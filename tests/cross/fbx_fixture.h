@@ -17,7 +17,7 @@
 namespace fbxfixture {
 
 struct Value {
-    char type; // I L D S, N (name and class), d i (arrays), c (a claimed array)
+    char type; // C I L D S, N (name and class), d i f l b (arrays), c (a claimed array)
     int64_t integer;
     double real;
     std::string text, cls;
@@ -29,6 +29,12 @@ inline Value I(int64_t v) {
     Value x = {};
     x.type = 'I';
     x.integer = v;
+    return x;
+}
+// A flag: a byte in binary, the word T or F in text.
+inline Value B(bool v) {
+    Value x = I(v);
+    x.type = 'C';
     return x;
 }
 inline Value L(int64_t v) {
@@ -65,6 +71,14 @@ inline Value IA(const std::vector<int32_t>& v) {
     Value x = {};
     x.type = 'i';
     x.integers = v;
+    return x;
+}
+
+// An array of floats ('f'), 64-bit integers ('l') or bytes ('b'); text
+// writes its numbers as any other array's.
+inline Value A(char type, const std::vector<double>& v) {
+    Value x = DA(v);
+    x.type = type;
     return x;
 }
 
@@ -130,6 +144,10 @@ inline void WriteBinaryArray(std::string& out, char type, const std::string& raw
 inline void WriteBinaryValue(std::string& out, const Value& v, bool compress) {
     std::string raw;
     switch (v.type) {
+        case 'C':
+            out.push_back('C');
+            out.push_back(v.integer ? 1 : 0);
+            break;
         case 'I':
             out.push_back('I');
             PutLE(out, (uint64_t)v.integer, 4);
@@ -171,6 +189,19 @@ inline void WriteBinaryValue(std::string& out, const Value& v, bool compress) {
             }
             WriteBinaryArray(out, 'i', raw, v.integers.size(), compress);
             break;
+        case 'f':
+        case 'l':
+        case 'b': {
+            int width = v.type == 'f' ? 4 : v.type == 'l' ? 8 : 1;
+            for (double d : v.reals) {
+                float f = (float)d;
+                uint32_t bits;
+                memcpy(&bits, &f, 4);
+                PutLE(raw, v.type == 'f' ? bits : (uint64_t)(int64_t)d, width);
+            }
+            WriteBinaryArray(out, v.type, raw, v.reals.size(), compress);
+            break;
+        }
         case 'c':
             out.push_back('d');
             PutLE(out, (uint64_t)v.integer, 4);
@@ -227,14 +258,18 @@ inline void WriteTextElement(std::string& out, const Element& e, int depth, bool
         const Value& v = e.values[i];
         if (i) out += ",";
         switch (v.type) {
+            case 'C': out += v.integer ? "T" : "F"; break;
             case 'I':
             case 'L': out += std::to_string(v.integer); break;
             case 'D': out += Number(v.real); break;
             case 'S': out += "\"" + v.text + "\""; break;
             case 'N': out += "\"" + v.cls + "::" + v.text + "\""; break;
             case 'd':
-            case 'i': {
-                size_t n = v.type == 'd' ? v.reals.size() : v.integers.size();
+            case 'i':
+            case 'f':
+            case 'l':
+            case 'b': {
+                size_t n = v.type == 'i' ? v.integers.size() : v.reals.size();
                 if (blocks) {
                     out += "*" + std::to_string(n) + " {\n";
                     out.append(depth + 1, '\t');
@@ -242,7 +277,7 @@ inline void WriteTextElement(std::string& out, const Element& e, int depth, bool
                 }
                 for (size_t k = 0; k < n; ++k) {
                     if (k) out += k % 8 ? "," : ",\n" + std::string(depth + 1, '\t');
-                    out += v.type == 'd' ? Number(v.reals[k]) : std::to_string(v.integers[k]);
+                    out += v.type == 'i' ? std::to_string(v.integers[k]) : Number(v.reals[k]);
                 }
                 if (blocks) {
                     out += "\n";
