@@ -16,9 +16,9 @@
 # samples (read in place) and the generated ship as seeds, whole files up to
 # 200 KB that slow every execution about tenfold. Memory limits: 1024 MB
 # resident, 512 MB in one allocation, so an allocation a file can blow up is
-# a finding. A crash, hang, leak or
-# sanitizer report is kept in build-fuzz/findings/<target>/ and makes the
-# script fail; add the input to fuzz/regressions/<target>/ once it is fixed.
+# a finding. A crash, hang, leak or sanitizer report is kept in
+# build-fuzz/findings/<target>/ and makes the script fail; add the input to
+# fuzz/regressions/<target>/ once it is fixed.
 #
 # RUVO_FUZZ_BUILD_DIR (build-fuzz) and RUVO_BUILD_DIR (build, for the assets)
 # move the trees, RUVO_SHARED_DIR the shared samples (../shared); RUVO_FUZZ_ARGS
