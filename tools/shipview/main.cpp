@@ -267,7 +267,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "shipview: no %d x %d framebuffer\n", width, height);
         return 1;
     }
-    Ship ship;
+    // Static: the ship lives to the end of the run, reachable as the show's
+    // scene is from its globals (the leak check at exit expects it).
+    static Ship ship;
     if (!_View_LoadShip(argv[1], argv[2], &ship)) return 1;
     Scene_SetAllMaterialTextures(ship.scene, ship.livery);
 
