@@ -301,6 +301,17 @@ std::vector<Element> Pedestal(bool zUp) {
             E("Connections", {}, {C(1, 0), C(10, 1), C(2, 1), C(11, 2)})};
 }
 
+// A 640 x 480 view, 45 degrees high, from the eye towards the centre, y up.
+void Aim(const double eye[3], const double centre[3], double nearest, double farthest) {
+    glViewport(0, 0, 640, 480);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45, 640.0 / 480.0, nearest, farthest);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(eye[0], eye[1], eye[2], centre[0], centre[1], centre[2], 0, 1, 0);
+}
+
 // Draws the scene lit from one direction, both sides of every face, under
 // the matrices set, and reads back the 640 x 480 picture.
 std::vector<uint8_t> DrawLit(Scene* scene) {
@@ -320,13 +331,8 @@ std::vector<uint8_t> DrawLit(Scene* scene) {
 }
 
 std::vector<uint8_t> Render(Scene* scene) {
-    glViewport(0, 0, 640, 480);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45, 640.0 / 480.0, 0.1, 100);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(3, 2.5, 2.5, 0.5, 0.6, -0.8, 0, 1, 0);
+    const double eye[3] = {3, 2.5, 2.5}, centre[3] = {0.5, 0.6, -0.8};
+    Aim(eye, centre, 0.1, 100);
     return DrawLit(scene);
 }
 
@@ -659,13 +665,8 @@ namespace {
 // A cube made of six quads in a file of the given handedness, drawn lit
 // with or without back faces culled.
 std::vector<uint8_t> RenderCube(Scene* scene, bool cull) {
-    glViewport(0, 0, 640, 480);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45, 640.0 / 480.0, 0.1, 100);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(2, 1.5, 3, 0.3, 0, 0, 0, 1, 0);
+    const double eye[3] = {2, 1.5, 3}, centre[3] = {0.3, 0, 0};
+    Aim(eye, centre, 0.1, 100);
     glEnable(GL_DEPTH_TEST);
     if (cull) glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
@@ -909,14 +910,10 @@ TEST(FBXSamplesGL, SamplesAreDrawnWhereTheirMeshesLie) {
         V3 centre = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
         double radius = std::sqrt(Dot(Minus(hi, lo), Minus(hi, lo))) / 2;
 
-        glViewport(0, 0, 640, 480);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(45, 640.0 / 480.0, radius * 0.1, radius * 10);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        gluLookAt(centre.x + 1.6 * radius, centre.y + 1.2 * radius, centre.z + 2 * radius, centre.x,
-                  centre.y, centre.z, 0, 1, 0);
+        const double eye[3] = {centre.x + 1.6 * radius, centre.y + 1.2 * radius,
+                               centre.z + 2 * radius},
+                     at[3] = {centre.x, centre.y, centre.z};
+        Aim(eye, at, radius * 0.1, radius * 10);
         double modelView[16], projection[16];
         int viewport[4] = {0, 0, 640, 480};
         glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
