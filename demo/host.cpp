@@ -57,18 +57,22 @@ static void _Host_StartShow() {
 
 static bool _Host_HasAssets(const std::string& folder) {
     struct stat s;
-    return stat((folder + "assets").c_str(), &s) == 0 && S_ISDIR(s.st_mode);
+    return stat((folder + "/assets").c_str(), &s) == 0 && S_ISDIR(s.st_mode);
 }
 
 bool Host_FindAssets() {
-    if (_Host_HasAssets("")) return true;
+    if (_Host_HasAssets(".")) return true;
     char exe[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (length <= 0) return false;
     std::string folder(exe, (size_t)length);
-    folder.resize(folder.rfind('/') + 1);
-    if (!_Host_HasAssets(folder) || chdir(folder.c_str()) != 0) return false;
-    return true;
+    for (int up = 0; up < 3; up++) {
+        const size_t slash = folder.rfind('/');
+        if (slash == std::string::npos) return false;
+        folder.resize(slash > 0 ? slash : 1);
+        if (_Host_HasAssets(folder)) return chdir(folder.c_str()) == 0;
+    }
+    return false;
 }
 
 void Host_Start() {

@@ -30,9 +30,9 @@
 double Host_RowAt(double seconds);
 
 // The show reads its assets from "assets/" in the working directory. When
-// the working directory has none and the executable's folder has, that
-// folder becomes the working directory. False when neither has one (the
-// start-up then reports the missing file).
+// the working directory has none, the executable's folder or one of the two
+// above it that has one becomes the working directory. False when none has
+// (the start-up then reports the missing file).
 bool Host_FindAssets();
 
 // The live start-up, the program's init callback: the viewport on the

@@ -1,6 +1,7 @@
 // capture_files: paths, files written whole or not at all, and the pipes
 // between the processes of halcyra-capture.
 #include "capture.h"
+#include "host.h"
 
 #include "ruvo/ruvo-pngwrite.h"
 
@@ -32,18 +33,8 @@ std::string Capture_DirOf(const std::string& path) {
 
 // The show reads its assets relative to the working directory.
 void Capture_FindAssets() {
-    if (Capture_IsDir("assets")) return;
-    char exe[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-        exe[n] = '\0';
-        std::string dir = Capture_DirOf(exe);
-        for (int up = 0; up < 3; up++) {
-            if (Capture_IsDir(dir + "/assets") && chdir(dir.c_str()) == 0) return;
-            dir = Capture_DirOf(dir);
-        }
-    }
-    Capture_Fail("%s", "cannot find the show's assets/ (run from the build directory)");
+    if (!Host_FindAssets())
+        Capture_Fail("%s", "cannot find the show's assets/ (run from the build directory)");
 }
 
 // A file is made and removed to learn whether the directory takes files.
