@@ -21,14 +21,13 @@ const char* const kOptionsUsage =
     "  --score DIR     the score folder the workbench watches\n"
     "  --help          this text\n";
 
-static const int kRowsPerBar = 4 * kDemoRowsPerBeat;
 // Far beyond any show: keeps every row and its seconds well inside int.
 static const int kMostRows = 1 << 24;
 
 void Options_BarBeat(int row, int* bar, int* beat) {
     if (row < 0) row = 0;
-    *bar = row / kRowsPerBar + 1;
-    *beat = row % kRowsPerBar / kDemoRowsPerBeat + 1;
+    *bar = row / kDemoRowsPerBar + 1;
+    *beat = row % kDemoRowsPerBar / kDemoRowsPerBeat + 1;
 }
 
 // A whole number of the whole text, digits only; false otherwise.
@@ -57,11 +56,11 @@ bool Options_ParseTime(const char* text, int* row, std::string* error) {
             *error = "time " + quoted + ": a bar has 4 beats";
             return false;
         }
-        if (bar > kMostRows / kRowsPerBar) {
+        if (bar > kMostRows / kDemoRowsPerBar) {
             *error = "time " + quoted + ": too far";
             return false;
         }
-        *row = (int)((bar - 1) * kRowsPerBar + (beat - 1) * kDemoRowsPerBeat);
+        *row = (int)((bar - 1) * kDemoRowsPerBar + (beat - 1) * kDemoRowsPerBeat);
         return true;
     }
     char* end = nullptr;

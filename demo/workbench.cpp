@@ -20,9 +20,7 @@
 #include <cmath>
 #include <cstdio>
 
-static const int kRowsPerBeat = kDemoRowsPerBeat;
-static const int kRowsPerBar = 4 * kRowsPerBeat;
-static const int kRowsPerPhrase = 4 * kRowsPerBar;
+static const int kRowsPerPhrase = 4 * kDemoRowsPerBar;
 
 // Keys typed since the last update, in order; more than fit between two
 // ticks are dropped.
@@ -30,7 +28,6 @@ enum { kMostKeys = 32 };
 static WorkbenchAction keys_[kMostKeys];
 static int keyCount_ = 0;
 
-static bool started_ = false;
 static bool paused_ = false;
 static bool looping_ = false;
 static int loopStart_ = 0;
@@ -71,10 +68,10 @@ WorkbenchAction Workbench_ActionOfKey(int key, bool special) {
 int Workbench_MoveRow(WorkbenchAction action, int row, int lastRow) {
     long target = row;
     switch (action) {
-        case WorkbenchBeatBack: target -= kRowsPerBeat; break;
-        case WorkbenchBeatOn: target += kRowsPerBeat; break;
-        case WorkbenchBarBack: target -= kRowsPerBar; break;
-        case WorkbenchBarOn: target += kRowsPerBar; break;
+        case WorkbenchBeatBack: target -= kDemoRowsPerBeat; break;
+        case WorkbenchBeatOn: target += kDemoRowsPerBeat; break;
+        case WorkbenchBarBack: target -= kDemoRowsPerBar; break;
+        case WorkbenchBarOn: target += kDemoRowsPerBar; break;
         case WorkbenchPhraseBack: target -= kRowsPerPhrase; break;
         case WorkbenchPhraseOn: target += kRowsPerPhrase; break;
         case WorkbenchHome: target = 0; break;
@@ -113,7 +110,6 @@ void Workbench_Key(int key, bool special) {
 }
 
 void Workbench_Start() {
-    started_ = true;
     framesSince_ = Platform_GetClockSeconds();
     Input_SetKeyHook(Workbench_Key);
 }
