@@ -53,6 +53,7 @@ int create_leading_dirs(const char* path) {
     snprintf(buf, sizeof buf, "%s", path);
 
     for (char* slash = strchr(buf, '/'); slash; slash = strchr(slash + 1, '/')) {
+        if (slash == buf) continue; // the root of an absolute path
         *slash = '\0';
         struct _stat64 st;
         if (_stat64(buf, &st) != 0) {
@@ -275,22 +276,33 @@ sync_track* sync_get_track(sync_device* d, const char* name) {
     return t;
 }
 
+// A save that failed: the line goes to the log and, without its line end,
+// to the caller's buffer.
+static int _Device_SaveFailed(char* failure, size_t failureSize, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+static int _Device_SaveFailed(char* failure, size_t failureSize, const char* format, ...) {
+    char line[SYNC_PATH_MAX + 160];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (failure && failureSize > 0) snprintf(failure, failureSize, "%s", line);
+    strncat(line, "\n", sizeof line - strlen(line) - 1);
+    Log_Error(line);
+    return -1;
+}
+
 // Writes one track's file; on failure logs why and returns -1.
-static int _Device_SaveTrack(const char* path, const sync_track* t) {
-    char line[SYNC_PATH_MAX + 128];
-    if (create_leading_dirs(path) != 0) {
-        snprintf(line, sizeof line, "Track file %s: a directory on its path cannot be made\n",
-                 path);
-        Log_Error(line);
-        return -1;
-    }
+static int _Device_SaveTrack(const char* path, const sync_track* t, char* failure,
+                             size_t failureSize) {
+    if (create_leading_dirs(path) != 0)
+        return _Device_SaveFailed(failure, failureSize,
+                                  "Track file %s: a directory on its path cannot be made", path);
     FILE* file = fopen(path, "wb");
-    if (!file) {
-        snprintf(line, sizeof line, "Track file %s: cannot be opened for writing: %s\n", path,
-                 strerror(errno));
-        Log_Error(line);
-        return -1;
-    }
+    if (!file)
+        return _Device_SaveFailed(failure, failureSize,
+                                  "Track file %s: cannot be opened for writing: %s", path,
+                                  strerror(errno));
     // The whole file in one block, so one write result tells whether it all went.
     size_t size = 4 + (size_t)t->num_keys * SYNC_KEY_BYTES;
     unsigned char* bytes = (unsigned char*)malloc(size);
@@ -314,16 +326,20 @@ static int _Device_SaveTrack(const char* path, const sync_track* t) {
         error = errno;
     }
     if (ok) return 0;
-    snprintf(line, sizeof line, "Track file %s: not written completely: %s\n", path,
-             strerror(error ? error : EIO));
-    Log_Error(line);
-    return -1;
+    return _Device_SaveFailed(failure, failureSize, "Track file %s: not written completely: %s",
+                              path, strerror(error ? error : EIO));
 }
 
 int sync_save_tracks(const sync_device* d) {
-    for (uint64_t i = 0; i < d->num_tracks; i++) {
-        const sync_track* t = d->tracks[i];
-        if (_Device_SaveTrack(sync_track_path(d->base, t->name), t) != 0) return -1;
+    return sync_save_track_list(d->base, d->tracks, d->num_tracks, nullptr, 0);
+}
+
+int sync_save_track_list(const char* base, const sync_track* const* tracks, size_t count,
+                         char* failure, size_t failureSize) {
+    for (size_t i = 0; i < count; i++) {
+        const sync_track* t = tracks[i];
+        if (_Device_SaveTrack(sync_track_path(base, t->name), t, failure, failureSize) != 0)
+            return -1;
     }
     return 0;
 }

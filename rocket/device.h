@@ -64,6 +64,13 @@ sync_track* sync_get_track(sync_device* d, const char* name);
 // the first track that cannot be written completely (earlier ones are
 // written), after an error line in the log.
 int sync_save_tracks(const sync_device* d);
+// Writes the given tracks as sync_save_tracks writes a device's, each to
+// sync_track_path(base, name); base is taken as it is (not encoded, and it may
+// be absolute). 0, or -1 at the first track that cannot be written, after the
+// error line in the log and, when failure is not null, the same line without
+// its line end in failure.
+int sync_save_track_list(const char* base, const sync_track* const* tracks, size_t count,
+                         char* failure, size_t failureSize);
 
 // The name encoded for a file name, at most 259 characters, an encoded byte
 // never split; returns a static buffer.

@@ -190,6 +190,9 @@ TEST_F(DeviceTest, CreateLeadingDirs) {
     EXPECT_EQ(create_leading_dirs("plain/file.track"), -1);
     EXPECT_EQ(create_leading_dirs("p/q/r/file.track/x"), 0); // "file.track" not there yet: made
     EXPECT_TRUE(fs::is_directory("p/q/r/file.track"));
+    // An absolute path: from the root down.
+    EXPECT_EQ(create_leading_dirs((fs::current_path() / "abs/dir/file.track").c_str()), 0);
+    EXPECT_TRUE(fs::is_directory("abs/dir"));
 }
 
 TEST_F(DeviceTest, SaveCreatesTheBaseDirectory) {
@@ -252,13 +255,43 @@ TEST_F(DeviceTest, SaveFailuresReachTheCaller) {
         SetKeys(sync_get_track(d, "good"), {{0, 1.0f, KEY_STEP}});
         SetKeys(sync_get_track(d, "bad/x"), {{0, 1.0f, KEY_STEP}, {9, 2.0f, KEY_RAMP}});
         sync_get_track(d, "later");
-        ErrorLog log;
-        EXPECT_EQ(sync_save_tracks(d), -1);
-        EXPECT_EQ(log.capture.text, c.line);
+        {
+            ErrorLog log;
+            EXPECT_EQ(sync_save_tracks(d), -1);
+            EXPECT_EQ(log.capture.text, c.line);
+        }
         EXPECT_EQ(ReadBytes("sync_good.track"), Int32(1) + Key(0, 1.0f, KEY_STEP));
+        EXPECT_FALSE(fs::exists("sync_later.track"));
+        // The same tracks given by list: the line also comes back to the caller.
+        char failure[400] = "untouched";
+        EXPECT_EQ(sync_save_track_list("sync", d->tracks, d->num_tracks, failure, sizeof failure),
+                  -1);
+        EXPECT_EQ(std::string(failure) + "\n", c.line);
         EXPECT_FALSE(fs::exists("sync_later.track"));
         sync_destroy_device(d);
     }
+}
+
+// A list of tracks saved under a base taken as it is, here an absolute one
+// (a device refuses those); names encoded as always.
+TEST_F(DeviceTest, SaveTrackListUnderAGivenBase) {
+    track_key keys[] = {{0, 1.0f, KEY_STEP}, {10, 2.0f, KEY_LINEAR}};
+    sync_track a = {"cube:camera_x", keys, 2};
+    sync_track b = {"scene", nullptr, 0};
+    const sync_track* list[] = {&a, &b};
+    const std::string base = fs::current_path().string() + "/saved/sync";
+    ASSERT_EQ(sync_save_track_list(base.c_str(), list, 2, nullptr, 0), 0);
+    EXPECT_EQ(ReadBytes("saved/sync_cube-3Acamera_x.track"),
+              Int32(2) + Key(0, 1.0f, KEY_STEP) + Key(10, 2.0f, KEY_LINEAR));
+    EXPECT_EQ(ReadBytes("saved/sync_scene.track"), Int32(0));
+
+    // Read back through a device on the same files.
+    sync_device* d = sync_create_device("saved/sync");
+    const sync_track* back = sync_get_track(d, "cube:camera_x");
+    ASSERT_EQ(back->num_keys, 2);
+    EXPECT_EQ(back->keys[1].row, 10);
+    EXPECT_EQ(back->keys[1].type, KEY_LINEAR);
+    sync_destroy_device(d);
 }
 
 struct MalformedCase {
