@@ -1,8 +1,10 @@
-// The compiled-in track set against the show's track table: every track's
-// name, identifier, key count, row span, value range and key types, and the
-// keys the table gives in full. The set is made from the score at build
-// time (halcyra-score), so this checks the score through what the show runs.
+// The compiled-in track set against the show's track table (track_table):
+// every track's name, identifier, key count, row span, value range and key
+// types, and the keys the table gives in full. The set is made from the score
+// at build time (halcyra-score), so this checks the score through what the
+// show runs. Then the table's own check of a track's keys against its figures.
 #include "rocket_tracks.h"
+#include "track_table.h"
 
 #include "rocket/track.h"
 
@@ -15,106 +17,6 @@
 #include <vector>
 
 namespace {
-
-// Key types a track uses, as letters: S step, L linear, M smooth, R ramp.
-struct TrackRow {
-    const char* name;
-    const char* identifier;
-    sync_track** track;
-    int keys;
-    int firstRow, lastRow;
-    float low, high;
-    const char* types;
-};
-
-#define TRACK(name, id, keys, r0, r1, lo, hi, types)                                               \
-    { name, #id, &id, keys, r0, r1, lo, hi, types }
-
-const TrackRow kTracks[] = {
-    TRACK("wire:rotation", wire_rotation, 6, 0, 936, -90.0f, 1340.0f, "SL"),
-    TRACK("wire:color", wire_color, 2, 0, 790, 0.0f, 2.0f, "S"),
-    TRACK("wire:scale", wire_scale, 2, 0, 790, 0.1f, 0.2f, "S"),
-    TRACK("wire:z", wire_z, 2, 0, 790, -102.0f, -40.0f, "SR"),
-    TRACK("wire:y", wire_y, 2, 0, 790, -10.0f, 0.0f, "S"),
-    TRACK("wire:x", wire_x, 2, 0, 790, -26.400002f, 0.0f, "SR"),
-    TRACK("racer:scale", racer_scale, 2, 0, 384, 0.0f, 0.02f, "S"),
-    TRACK("racer:roll", racer_roll, 19, 0, 766, -16.0f, 83.0f, "SLR"),
-    TRACK("racer:yaw", racer_yaw, 18, 0, 757, -110.0f, 180.0f, "SLR"),
-    TRACK("racer:pitch", racer_pitch, 10, 0, 681, -30.0f, 5.0f, "SLR"),
-    TRACK("racer:z", racer_z, 16, 0, 791, -190.0f, 104.0f, "SLR"),
-    TRACK("racer:y", racer_y, 8, 0, 720, 34.0f, 110.0f, "SLR"),
-    TRACK("racer:x", racer_x, 17, 0, 760, -134.0f, 220.0f, "SLR"),
-    TRACK("target:cube_color", target_cube_color, 5, 0, 960, 1.0f, 3.9f, "S"),
-    TRACK("target:text_length", target_text_length, 109, 24, 1027, 0.0f, 105.0f, "SLR"),
-    TRACK("target:text_color", target_text_color, 49, 0, 908, 0.0f, 13.0f, "S"),
-    TRACK("target:text_size", target_text_size, 5, 0, 880, 20.0f, 32.0f, "S"),
-    TRACK("target:text_y", target_text_y, 8, 0, 880, 64.0f, 450.0f, "SL"),
-    TRACK("target:text_x", target_text_x, 5, 0, 880, 26.0f, 159.0f, "S"),
-    TRACK("target:text_index", target_text_index, 10, 0, 960, 0.0f, 10.0f, "S"),
-    TRACK("target:zoom", target_zoom, 9, 0, 960, 0.5f, 6.399997f, "SR"),
-    TRACK("target:blip_size", target_blip_size, 2, 0, 184, 4.0f, 6.0f, "S"),
-    TRACK("target:blip_speed", target_blip_speed, 3, 0, 185, 9.0f, 14.0f, "SL"),
-    TRACK("target:offset_y", target_offset_y, 16, 0, 1008, -400.0f, 79.0f, "SLR"),
-    TRACK("target:offset_x", target_offset_x, 17, 0, 1008, -342.0f, 95.0f, "SLR"),
-    TRACK("target:3color", target_3color, 3, 0, 960, 0.0f, 16.0f, "SR"),
-    TRACK("target:2color", target_2color, 19, 0, 960, 0.0f, 16.0f, "SL"),
-    TRACK("target:1color", target_1color, 17, 176, 960, 0.0f, 16.0f, "SL"),
-    TRACK("target:3blip", target_3blip, 2, 0, 608, 0.0f, 1.0f, "S"),
-    TRACK("target:3y", target_3y, 9, 0, 960, 0.0f, 198.0f, "SL"),
-    TRACK("target:3x", target_3x, 8, 0, 960, 0.0f, 285.0f, "SL"),
-    TRACK("target:2blip", target_2blip, 3, 0, 447, 0.0f, 1.0f, "S"),
-    TRACK("target:2y", target_2y, 25, 0, 960, 0.0f, 410.0f, "SLR"),
-    TRACK("target:2x", target_2x, 21, 0, 960, 0.0f, 511.0f, "SLR"),
-    TRACK("target:1blip", target_1blip, 4, 184, 680, 0.0f, 1.0f, "S"),
-    TRACK("target:1y", target_1y, 25, 128, 960, 0.0f, 480.0f, "SLR"),
-    TRACK("target:1x", target_1x, 22, 128, 960, 0.0f, 640.0f, "SLR"),
-    TRACK("car:line_start_x", car_line_start_x, 4, 0, 528, -158.0f, -156.0f, "SL"),
-    TRACK("car:line_between", car_line_between, 3, 0, 528, 50.000015f, 51.200012f, "SL"),
-    TRACK("car:line_amount", car_line_amount, 2, 0, 528, 6.0f, 6.0f, "S"),
-    TRACK("car:line_y", car_line_y, 2, 0, 528, 33.0f, 33.0f, "S"),
-    TRACK("car:line_length", car_line_length, 2, 0, 528, 385.0f, 385.0f, "S"),
-    TRACK("car:line_start_z", car_line_start_z, 4, 0, 528, -155.0f, -153.0f, "SL"),
-    TRACK("car:between_y", car_between_y, 2, 0, 528, 10.0f, 10.0f, "S"),
-    TRACK("car:between_side", car_between_side, 3, 0, 528, 2.0f, 2.0f, "SL"),
-    TRACK("car:speed", car_speed, 1, 0, 0, 20.1f, 20.1f, "S"),
-    TRACK("car:amount", car_amount, 1, 0, 0, 20.0f, 20.0f, "S"),
-    TRACK("car:height", car_height, 1, 0, 0, 0.5f, 0.5f, "S"),
-    TRACK("car:length", car_length, 1, 0, 0, 1.400003f, 1.400003f, "S"),
-    TRACK("car:width", car_width, 1, 0, 0, 0.7f, 0.7f, "S"),
-    TRACK("cube:icon_color_e", cube_icon_color_e, 2, 0, 792, 3.0f, 3.0f, "S"),
-    TRACK("cube:icon_color_s", cube_icon_color_s, 2, 0, 792, 2.0f, 2.0f, "S"),
-    TRACK("cube:color_end", cube_color_end, 2, 0, 792, 3.0f, 3.0f, "S"),
-    TRACK("cube:color_start", cube_color_start, 2, 0, 792, 16.0f, 16.0f, "S"),
-    TRACK("cube:street_sizemul", cube_street_sizemul, 4, 0, 792, 0.1f, 0.3f, "S"),
-    TRACK("cube:street_size", cube_street_size, 4, 0, 792, 2.0f, 2.699999f, "S"),
-    TRACK("cube:height_rand", cube_height_rand, 2, 0, 792, 48.0f, 48.0f, "S"),
-    TRACK("cube:height_mult", cube_height_mult, 2, 0, 792, 2.0f, 2.0f, "S"),
-    TRACK("cube:height_base", cube_height_base, 2, 0, 792, 37.0f, 37.0f, "R"),
-    TRACK("cube:area_w", cube_area_w, 2, 0, 792, 420.0f, 420.0f, "S"),
-    TRACK("cube:rotate_y", cube_rotate_y, 6, 0, 792, 0.0f, 0.0f, "SL"),
-    TRACK("cube:target_overlay", cube_target_overlay, 3, 0, 792, 0.0f, 1.0f, "S"),
-    TRACK("cube:camera_fov", cube_camera_fov, 12, 0, 792, 28.0f, 100.0f, "SLR"),
-    TRACK("cube:camera_yaw", cube_camera_yaw, 21, 0, 976, -140.0f, 220.0f, "SLR"),
-    TRACK("cube:camera_pitch", cube_camera_pitch, 15, 0, 976, -50.0f, 103.8f, "SLR"),
-    TRACK("cube:camera_mode", cube_camera_mode, 7, 0, 976, 0.0f, 1.0f, "S"),
-    TRACK("cube:camera_tz", cube_camera_tz, 9, 0, 792, -190.0f, 57.0f, "SLR"),
-    TRACK("cube:camera_ty", cube_camera_ty, 5, 0, 792, 0.0f, 53.0f, "SR"),
-    TRACK("cube:camera_tx", cube_camera_tx, 12, 0, 792, -106.0f, 1.0f, "SLR"),
-    TRACK("cube:camera_z", cube_camera_z, 25, 0, 909, -220.0f, 108.0f, "SLR"),
-    TRACK("cube:camera_y", cube_camera_y, 21, 0, 976, 26.0f, 172.0f, "SLR"),
-    TRACK("cube:camera_x", cube_camera_x, 26, 0, 909, -190.0f, 50.0f, "SLR"),
-    TRACK("cube:recursion", cube_recursion, 2, 0, 792, 6.0f, 6.0f, "S"),
-    TRACK("cube:icon_range", cube_icon_range, 2, 0, 792, 3.0f, 3.0f, "S"),
-    TRACK("cube:rand_range", cube_rand_range, 2, 0, 792, 13.0f, 13.0f, "S"),
-    TRACK("cube:rseed", cube_rseed, 2, 0, 792, 11.0f, 11.0f, "S"),
-    TRACK("fog:end", fog_end, 8, 0, 764, 20.0f, 500.0f, "SLR"),
-    TRACK("fog:start", fog_start, 3, 0, 728, 0.0f, 0.0f, "S"),
-    TRACK("fog:density", fog_density, 9, 0, 764, 0.0f, 1.0f, "SR"),
-    TRACK("fog:color", fog_color, 3, 0, 728, 16.0f, 16.0f, "S"),
-    TRACK("fog:mode", fog_mode, 5, 0, 728, 0.0f, 2.0f, "S"),
-    TRACK("fog:enabled", fog_enabled, 11, 0, 960, 0.0f, 1.0f, "S"),
-    TRACK("scene", scene, 17, 0, 1048, 0.0f, 99.0f, "S"),
-};
 
 struct ListedKeys {
     sync_track** track;
@@ -256,7 +158,8 @@ std::string _TypesOf(const sync_track* t) {
 TEST(ShowTracks, EveryTrackMatchesTheTable) {
     int total = 0;
     std::set<std::string> names;
-    for (const TrackRow& row : kTracks) {
+    for (int i = 0; i < kTrackTableSize; i++) {
+        const TrackFigures& row = kTrackTable[i];
         SCOPED_TRACE(row.name);
         const sync_track* t = *row.track;
         ASSERT_NE(t, nullptr);
@@ -282,7 +185,7 @@ TEST(ShowTracks, EveryTrackMatchesTheTable) {
         EXPECT_EQ(high, row.high);
         EXPECT_EQ(_TypesOf(t), row.types);
     }
-    EXPECT_EQ(sizeof kTracks / sizeof kTracks[0], 83u);
+    EXPECT_EQ(kTrackTableSize, 83);
     EXPECT_EQ(total, 779);
 }
 
@@ -310,4 +213,63 @@ TEST(ShowTracks, ValuesAtTellingRows) {
     EXPECT_EQ((float)sync_get_val(cube_recursion, 700), 6.0f);
     EXPECT_EQ((float)sync_get_val(wire_rotation, 819), 135.0f);
     EXPECT_EQ((float)sync_get_val(cube_camera_x, 0.5), -7.5f);
+}
+
+// A track's keys against its figures: keeping them, and the first difference
+// named when not.
+TEST(TrackTable, KeysAgainstTheFigures) {
+    const TrackFigures figures = {"t", "t", nullptr, 3, 0, 100, -1.0f, 2.0f, "SL"};
+    const track_key S0 = {0, -1.0f, KEY_STEP};
+    struct Case {
+        const char* what;
+        std::vector<track_key> keys;
+        const char* departure; // null: keeps the figures
+    } cases[] = {
+        {"the figures", {S0, {50, 2.0f, KEY_LINEAR}, {100, 0.0f, KEY_STEP}}, nullptr},
+        {"a value moved within the range",
+         {S0, {50, 1.5f, KEY_LINEAR}, {100, 2.0f, KEY_STEP}},
+         nullptr},
+        {"a key more",
+         {S0, {50, 2.0f, KEY_LINEAR}, {60, 1.0f, KEY_STEP}, {100, 0.0f, KEY_STEP}},
+         "4 keys, not 3"},
+        {"one key", {S0}, "1 key, not 3"},
+        {"no keys", {}, "0 keys, not 3"},
+        {"a later last row",
+         {S0, {50, 2.0f, KEY_LINEAR}, {101, 0.0f, KEY_STEP}},
+         "rows 0-101, not 0-100"},
+        {"a later first row",
+         {{1, -1.0f, KEY_STEP}, {50, 2.0f, KEY_LINEAR}, {100, 0, KEY_STEP}},
+         "rows 1-100, not 0-100"},
+        {"a value above the range",
+         {S0, {50, 2.5f, KEY_LINEAR}, {100, 0.0f, KEY_STEP}},
+         "values -1 to 2.5, not -1 to 2"},
+        {"the range not reached",
+         {S0, {50, 1.0f, KEY_LINEAR}, {100, 0.0f, KEY_STEP}},
+         "values -1 to 1, not -1 to 2"},
+        {"another type", {S0, {50, 2.0f, KEY_RAMP}, {100, 0.0f, KEY_STEP}}, "types SR, not SL"},
+        {"a type out of range",
+         {S0, {50, 2.0f, (key_type)7}, {100, 0.0f, KEY_LINEAR}},
+         "types SL?, not SL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string departure = "untouched";
+        const bool keeps = TrackTable_Keeps(figures, c.keys.data(), (int)c.keys.size(), &departure);
+        if (c.departure) {
+            EXPECT_FALSE(keeps);
+            EXPECT_EQ(departure, c.departure);
+        } else {
+            EXPECT_TRUE(keeps) << departure;
+        }
+    }
+}
+
+TEST(TrackTable, FindsTracksByEditorName) {
+    const TrackFigures* camera = TrackTable_Find("cube:camera_x");
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(*camera->track, cube_camera_x);
+    EXPECT_EQ(TrackTable_Find("scene")->keys, 17);
+    EXPECT_EQ(TrackTable_Find("cube_camera_x"), nullptr); // the identifier is no name
+    EXPECT_EQ(TrackTable_Find("cube:camera"), nullptr);
+    EXPECT_EQ(TrackTable_Find(""), nullptr);
 }
