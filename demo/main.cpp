@@ -6,6 +6,7 @@
 // which starts, steps and draws the show for every way it runs.
 #include "host.h"
 #include "options.h"
+#include "score_reload.h"
 #include "workbench.h"
 
 #include "rocket/ruvo-rocket.h"
@@ -16,13 +17,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 static ShowOptions options_;
+// Where "2" writes the tracks on the workbench: tracks/ in the working
+// directory the program was started in.
+static std::string tracksDir_ = "tracks";
 
 static void init() {
     Host_Start();
     if (options_.from) Rocket_SetRow(options_.fromRow);
-    if (options_.edit) Workbench_Start();
+    if (options_.edit)
+        Workbench_StartLive(
+            options_.scoreDir.empty() ? ScoreReload_DefaultDir() : options_.scoreDir, tracksDir_);
 }
 
 static void update() {
@@ -40,8 +47,8 @@ static void render() {
     if (options_.edit) Workbench_Draw();
 }
 
-// The score folder as an absolute path: finding the assets may change the
-// working directory.
+// The score folder and the tracks' folder as absolute paths: finding the
+// assets may change the working directory.
 static std::string _Main_Absolute(const std::string& path) {
     char resolved[PATH_MAX];
     return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
@@ -58,6 +65,8 @@ int main(int argc, char** argv) {
             case OptionsRun: break;
         }
         if (!options_.scoreDir.empty()) options_.scoreDir = _Main_Absolute(options_.scoreDir);
+        char cwd[PATH_MAX];
+        if (getcwd(cwd, sizeof cwd)) tracksDir_ = std::string(cwd) + "/tracks";
     }
     Host_FindAssets();
     const bool windowed = options_.window || (options_.edit && !options_.fullscreen);

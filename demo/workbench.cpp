@@ -4,13 +4,18 @@
 #include "demo.h"
 #include "options.h"
 #include "rocket_tracks.h"
+#include "score_reload.h"
+#include "track_table.h"
 
+#include "rocket/device.h"
 #include "rocket/ruvo-rocket.h"
 #include "ruvo/pc-input.h"
 #include "ruvo/pc-platform.h"
 #include "ruvo/ruvo-draw2d.h"
 #include "ruvo/ruvo-font.h"
 #include "ruvo/ruvo-gl.h"
+#include "ruvo/ruvo-log.h"
+#include "ruvo/ruvo-system.h"
 
 #include <GL/freeglut.h>
 #include <GL/gl.h>
@@ -19,6 +24,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 static const int kRowsPerPhrase = 4 * kDemoRowsPerBar;
 
@@ -31,6 +38,21 @@ static int keyCount_ = 0;
 static bool paused_ = false;
 static bool looping_ = false;
 static int loopStart_ = 0;
+
+// The live workbench: the score is watched, "2" writes into tracksDir_.
+static bool live_ = false;
+static std::string tracksDir_ = "tracks";
+
+// What the last reload or "2" did, shown until noteUntil_ (platform clock).
+static const double kNoteSeconds = 5.0;
+static std::string note_;
+static uint32_t noteColor_ = 0;
+static double noteUntil_ = 0.0;
+
+static const uint32_t kTextColor = 0xFFFFFFFF;
+static const uint32_t kErrorColor = 0xFF6060FF;
+static const uint32_t kWarningColor = 0xFFD050FF;
+static const uint32_t kDoneColor = 0x80FF80FF;
 
 // Frames drawn in the current second of the platform clock, and the rate of
 // the second before.
@@ -61,6 +83,7 @@ WorkbenchAction Workbench_ActionOfKey(int key, bool special) {
     switch (key) {
         case ' ': return WorkbenchPause;
         case 'l': return WorkbenchLoop;
+        case '2': return WorkbenchWriteTracks;
         default: return WorkbenchNone;
     }
 }
@@ -114,6 +137,52 @@ void Workbench_Start() {
     Input_SetKeyHook(Workbench_Key);
 }
 
+void Workbench_StartLive(const std::string& scoreDir, const std::string& tracksDir) {
+    Workbench_Start();
+    live_ = true;
+    tracksDir_ = tracksDir;
+    Demo_SetDeltaTimeSource(Workbench_DeltaTime);
+    ScoreReload_Start(scoreDir, Platform_GetClockSeconds());
+}
+
+float Workbench_DeltaTime() {
+    const float delta = ruvo_GetDeltaTime();
+    return paused_ ? 0.0f : delta;
+}
+
+std::string Workbench_TracksBase(const std::string& tracksDir) {
+    return tracksDir + "/sync";
+}
+
+bool Workbench_WriteTracks(const std::string& tracksDir, std::string* message) {
+    const std::string base = Workbench_TracksBase(tracksDir);
+    std::vector<const sync_track*> tracks;
+    for (int i = 0; i < kTrackTableSize; i++) {
+        const sync_track* track = *kTrackTable[i].track;
+        // The device cuts a file name at 259 characters: a cut one would be
+        // another track's, or none.
+        if (base.size() + 1 + strlen(path_encode(track->name)) + strlen(".track") > 259) {
+            *message = "tracks not written: the folder's path is too long: " + tracksDir;
+            return false;
+        }
+        tracks.push_back(track);
+    }
+    char failure[512];
+    if (sync_save_track_list(base.c_str(), tracks.data(), tracks.size(), failure, sizeof failure) !=
+        0) {
+        *message = std::string("tracks not written: ") + failure;
+        return false;
+    }
+    *message = std::to_string(tracks.size()) + " tracks written to " + tracksDir;
+    return true;
+}
+
+static void _Workbench_Note(const std::string& text, uint32_t color) {
+    note_ = text;
+    noteColor_ = color;
+    noteUntil_ = Platform_GetClockSeconds() + kNoteSeconds;
+}
+
 static void _Workbench_SetPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
@@ -128,6 +197,13 @@ static void _Workbench_Apply(WorkbenchAction action, int lastRow) {
             looping_ = !looping_;
             loopStart_ = Workbench_PhraseStart(_Workbench_WholeRow(Rocket_GetRow()));
             break;
+        case WorkbenchWriteTracks: {
+            std::string message;
+            const bool written = Workbench_WriteTracks(tracksDir_, &message);
+            _Workbench_Note(message, written ? kDoneColor : kErrorColor);
+            Log_InfoF("workbench: %s\n", message.c_str());
+            break;
+        }
         default: {
             const int row =
                 Workbench_MoveRow(action, _Workbench_WholeRow(Rocket_GetRow()), lastRow);
@@ -139,6 +215,8 @@ static void _Workbench_Apply(WorkbenchAction action, int lastRow) {
 }
 
 void Workbench_Update() {
+    if (live_ && ScoreReload_Update(Platform_GetClockSeconds()) == ScoreReloadRead)
+        _Workbench_Note("score reloaded", kDoneColor);
     const int lastRow = Workbench_LastRow();
     for (int i = 0; i < keyCount_; i++) _Workbench_Apply(keys_[i], lastRow);
     keyCount_ = 0;
@@ -151,6 +229,18 @@ void Workbench_Update() {
         _Workbench_SetPaused(true);
         Rocket_SetRow(lastRow);
     }
+}
+
+// One line of text on a dark band below *top (logical y grows upwards), cut
+// to the screen's width; *top moves below it.
+static void _Workbench_DrawLine(const std::string& text, uint32_t color, int* top) {
+    static const int kHeight = 12, kColumns = 79;
+    std::string shown = text;
+    if (shown.size() > (size_t)kColumns) shown = shown.substr(0, kColumns - 3) + "...";
+    Draw2D_Rect(0, (int16_t)(*top - kHeight), 640, (int16_t)*top, 0x000000FF);
+    // The text's corner is its upper left.
+    Font_Print(demo.font, color, 2, (float)(*top - 2), 8, shown.c_str());
+    *top -= kHeight;
 }
 
 void Workbench_Draw() {
@@ -174,9 +264,19 @@ void Workbench_Draw() {
 
     ruvo_InitOrthoProjection();
     glDisable(GL_DEPTH_TEST);
-    // Along the top edge, on a dark band; the text's corner is its upper left.
-    Draw2D_Rect(0, 468, 640, 480, 0x000000FF);
-    Font_Print(demo.font, 0xFFFFFFFF, 2, 478, 8, text);
+    // Along the top edge, on dark bands, one line under the other.
+    int top = 480;
+    _Workbench_DrawLine(text, kTextColor, &top);
+    const std::string& error = ScoreReload_Error();
+    const std::vector<std::string>& warnings = ScoreReload_Warnings();
+    if (!error.empty()) {
+        _Workbench_DrawLine(error, kErrorColor, &top);
+    } else if (!warnings.empty()) {
+        std::string line = "warning: " + warnings[0];
+        if (warnings.size() > 1) line += " (+" + std::to_string(warnings.size() - 1) + " more)";
+        _Workbench_DrawLine(line, kWarningColor, &top);
+    }
+    if (!note_.empty() && now < noteUntil_) _Workbench_DrawLine(note_, noteColor_, &top);
 }
 
 bool Workbench_Paused() {

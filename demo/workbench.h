@@ -6,9 +6,17 @@
 // Keys: Space pauses and resumes; Left and Right move one beat, Down and Up
 // one bar, Page Up and Page Down four bars (back and on); Home goes to the
 // start; "l" loops the four-bar phrase that holds the position (bars 1-4,
-// 5-8, ...) until pressed again. A move while looping loops the phrase moved
-// to. Moves go through the sync controller (Rocket_SetRow), so the music
-// and the clock follow at once, paused or not. Escape still quits (main).
+// 5-8, ...) until pressed again; "2" writes every track as a .track file
+// (Workbench_WriteTracks). A move while looping loops the phrase moved to.
+// Moves go through the sync controller (Rocket_SetRow), so the music and the
+// clock follow at once, paused or not. Escape still quits (main).
+//
+// The live workbench (Workbench_StartLive) also follows the score as it is
+// saved (score_reload): a line under the status line shows a score that does
+// not parse ("file:line: message") or the warnings of the score in force,
+// and another, for a few seconds, what the last reload or "2" did. While
+// paused the traffic and the map's blips hold too, so the picture stands
+// still.
 //
 // The show does not end on the workbench: it stops on the row before its
 // end (the "scene" track's first 99), paused, and moves never go past it.
@@ -18,6 +26,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 enum WorkbenchAction {
     WorkbenchNone,
@@ -30,6 +39,7 @@ enum WorkbenchAction {
     WorkbenchPhraseOn,
     WorkbenchHome,
     WorkbenchLoop, // loop the phrase, or stop looping
+    WorkbenchWriteTracks,
 };
 
 // The action of a key as the window's key hook reports it.
@@ -58,6 +68,19 @@ void Workbench_FormatStatus(const WorkbenchStatus& status, char* text, size_t si
 
 // Takes the window's keys from now on; after the show's start-up.
 void Workbench_Start();
+// Workbench_Start, then: the traffic's time from Workbench_DeltaTime, the
+// score in scoreDir read at once and watched, "2" writing into tracksDir.
+void Workbench_StartLive(const std::string& scoreDir, const std::string& tracksDir);
+// The time since the last update for the traffic and the blips: the
+// platform's, or 0 while paused.
+float Workbench_DeltaTime();
+
+// The folder's track files: "sync" and the track name, as the track-file
+// device names them (tracksDir/sync_cube-3Acamera_x.track).
+std::string Workbench_TracksBase(const std::string& tracksDir);
+// Writes every track of the show, with the keys it plays now, into tracksDir
+// (made when missing). *message: "83 tracks written to DIR", or why not.
+bool Workbench_WriteTracks(const std::string& tracksDir, std::string* message);
 // A key as the key hook gives it; applied by the next Workbench_Update.
 void Workbench_Key(int key, bool special);
 // Applies the keys typed since the last update, then keeps the loop and the

@@ -28,7 +28,7 @@ TEST(Workbench, KeysAndTheirActions) {
         {GLUT_KEY_HOME, true, WorkbenchHome},
         {'L', false, WorkbenchNone},
         {27, false, WorkbenchNone}, // Escape quits through the controller
-        {'2', false, WorkbenchNone},
+        {'2', false, WorkbenchWriteTracks},
         {GLUT_KEY_F5, true, WorkbenchNone},
         // A character's code read as a special key is another key.
         {GLUT_KEY_LEFT, false, WorkbenchNone},
@@ -123,6 +123,7 @@ TEST_F(WorkbenchShow, PausedTheRowStandsStillAndMovesStillWork) {
     const double paused = Rocket_GetRow();
     Tick(60);
     EXPECT_EQ(Rocket_GetRow(), paused) << "a second later";
+    EXPECT_EQ(Workbench_DeltaTime(), 0.0f) << "the traffic holds too";
     Press(GLUT_KEY_UP, true);
     EXPECT_NEAR(Rocket_GetRow(), (int)paused + 16, 1e-9);
     Press(GLUT_KEY_LEFT, true);

@@ -1,0 +1,103 @@
+// score_reload: the workbench's live score. The score folder is watched while
+// the show runs; when one of its files changes, the whole score is read again
+// by the parser the build uses (rocket/score), the same files in the same
+// order, and the show's tracks take the new keys from the next frame on. The
+// music and the position are not touched.
+//
+// The tracks stay the compiled-in records (rocket_tracks); only their `keys`
+// and `num_keys` are repointed, into the parsed score, which is kept for as
+// long as it is in force. The track table (track_table) says which tracks the
+// show has and the figures of their keys.
+//
+// Failure: a score that does not parse (or a file that cannot be read) leaves
+// the last good score in force and gives one line "file:line: message" (file
+// as named in the folder). A score that parses always plays; what it does
+// not give the show is told in warnings, never refused:
+// - a track that departs from the table's figures plays as written;
+// - a track missing from the score plays its compiled-in keys;
+// - a track the show does not know is left out.
+//
+// Single thread: the workbench's update calls ScoreReload_Update before the
+// show's update of the tick.
+#pragma once
+
+#include "track_table.h"
+
+#include "rocket/score.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---- the score files
+
+// The score's file names in the order the build compiles them ("wire.txt" first).
+const std::vector<std::string>& ScoreReload_FileNames();
+// The source tree's score folder, the one watched unless another is given.
+const char* ScoreReload_DefaultDir();
+
+// ---- change detection
+
+// What is seen of a file without reading it.
+struct ScoreFileStamp {
+    bool present;
+    int64_t modifiedNs; // modification time
+    int64_t size;
+    uint64_t inode; // an editor that saves by renaming makes a new file
+};
+ScoreFileStamp ScoreReload_StampOf(const std::string& path);
+bool ScoreReload_SameStamp(const ScoreFileStamp& a, const ScoreFileStamp& b);
+
+// Seconds between two looks at the files.
+const double kScoreWatchPeriod = 0.2;
+
+struct ScoreWatch {
+    std::vector<std::string> paths;
+    std::vector<ScoreFileStamp> stamps; // as last seen
+    double lastLook;
+};
+// Takes the files' stamps as they are now.
+void ScoreWatch_Init(ScoreWatch* watch, const std::vector<std::string>& paths, double now);
+// At least kScoreWatchPeriod after the last look, looks again: true when a
+// file appeared, went, or was written since (every change is reported once).
+bool ScoreWatch_Changed(ScoreWatch* watch, double now);
+
+// ---- the keys in force
+
+struct ScoreInForce {
+    const TrackFigures* table;
+    int count;
+    std::vector<sync_track> compiled; // the records as compiled, in table order
+    std::vector<ScoreTrack> score;    // holds the keys the records point into
+};
+// Remembers the table's tracks as they are (the compiled keys).
+void ScoreInForce_Init(ScoreInForce* keys, const TrackFigures* table, int count);
+// Puts a parsed score in force: every track of the table takes the keys of
+// the parsed track of its name, or its compiled keys when the score has none.
+// The parsed tracks move into *keys (*parsed is left empty) and the score in
+// force before is freed. *warnings gets one line per problem, "name: what",
+// in table order; none when the score gives every track of the table within
+// its figures and no other track.
+void ScoreInForce_Take(ScoreInForce* keys, std::vector<ScoreTrack>* parsed,
+                       std::vector<std::string>* warnings);
+// The compiled keys back, the score freed.
+void ScoreInForce_Restore(ScoreInForce* keys);
+
+// ---- the live reload
+
+enum ScoreReloadResult {
+    ScoreReloadNothing, // no change seen
+    ScoreReloadRead,    // the score was read and is in force
+    ScoreReloadFailed,  // the score does not parse; the last good one stays
+};
+
+// Watches dir from now on and reads its score at once.
+ScoreReloadResult ScoreReload_Start(const std::string& dir, double now);
+// Looks at the files (every kScoreWatchPeriod) and reads the score when one changed.
+ScoreReloadResult ScoreReload_Update(double now);
+// "file:line: message" of the last read when it failed; empty when it parsed.
+const std::string& ScoreReload_Error();
+// The warnings of the score in force.
+const std::vector<std::string>& ScoreReload_Warnings();
+// Back to the compiled keys; the folder is no longer watched.
+void ScoreReload_Stop();

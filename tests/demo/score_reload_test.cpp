@@ -1,0 +1,354 @@
+// The workbench's live score: seeing a file change, putting a parsed score in
+// force over the compiled-in tracks (and taking it out again), reading the
+// real score folder, a score that breaks and mends, and "2" writing the
+// tracks the show plays.
+#include "rocket_tracks.h"
+#include "score_reload.h"
+#include "track_table.h"
+#include "workbench.h"
+
+#include "rocket/device.h"
+#include "rocket/score.h"
+#include "rocket/track.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The line (from 1) on which text begins in the file.
+int LineOf(const fs::path& path, const std::string& text) {
+    const std::string whole = ReadText(path);
+    const size_t at = whole.find(text);
+    return at == std::string::npos ? 0
+                                   : 1 + (int)std::count(whole.begin(), whole.begin() + at, '\n');
+}
+
+std::vector<track_key> KeysOf(const sync_track* t) {
+    return std::vector<track_key>(t->keys, t->keys + t->num_keys);
+}
+
+bool SameKeys(const std::vector<track_key>& a, const std::vector<track_key>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (a[i].row != b[i].row || a[i].value != b[i].value || a[i].type != b[i].type)
+            return false;
+    return true;
+}
+
+class TempDir : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = TestPath_TempDir("score_reload");
+        ASSERT_FALSE(dir_.empty());
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+// ---- change detection
+
+using ScoreWatchTest = TempDir;
+
+TEST_F(ScoreWatchTest, EachChangeIsSeenOnceAndOnlyAfterThePeriod) {
+    const fs::path a = dir_ / "a.txt", b = dir_ / "b.txt";
+    WriteText(a, "[a]\n0 1 step\n");
+    WriteText(b, "[b]\n0 1 step\n");
+    ScoreWatch watch;
+    ScoreWatch_Init(&watch, {a.string(), b.string()}, 100.0);
+    double now = 100.0;
+
+    WriteText(a, "[a]\n0 2 step\n0 3 step\n");
+    EXPECT_FALSE(ScoreWatch_Changed(&watch, now + kScoreWatchPeriod / 2)) << "too soon to look";
+
+    const struct {
+        const char* what;
+        std::function<void()> change; // null: nothing changes
+        bool seen;
+    } cases[] = {
+        {"a written before the look", nullptr, true},
+        {"nothing since", nullptr, false},
+        {"b rewritten, same size, later time",
+         [&] {
+             WriteText(b, "[b]\n0 2 step\n");
+             fs::last_write_time(b, fs::last_write_time(b) + std::chrono::seconds(5));
+         },
+         true},
+        {"the same time set again", [&] { fs::last_write_time(b, fs::last_write_time(b)); }, false},
+        {"a saved by renaming a new file over it, same size and time",
+         [&] {
+             const auto time = fs::last_write_time(a);
+             WriteText(dir_ / "a.new", ReadText(a));
+             fs::last_write_time(dir_ / "a.new", time);
+             fs::rename(dir_ / "a.new", a);
+         },
+         true},
+        {"b removed", [&] { fs::remove(b); }, true},
+        {"b still missing", nullptr, false},
+        {"b back", [&] { WriteText(b, "[b]\n"); }, true},
+        {"another file in the folder", [&] { WriteText(dir_ / "c.txt", "[c]\n"); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.change) c.change();
+        now += 1.0;
+        EXPECT_EQ(ScoreWatch_Changed(&watch, now), c.seen);
+    }
+}
+
+TEST(ScoreReloadFiles, TheListHoldsEveryScoreFileOfTheSourceTree) {
+    const std::vector<std::string>& names = ScoreReload_FileNames();
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "wire.txt") << "the build's order";
+    EXPECT_EQ(names.back(), "scene.txt");
+    for (const auto& entry : fs::directory_iterator(ScoreReload_DefaultDir())) {
+        if (entry.path().extension() != ".txt") continue;
+        const std::string name = entry.path().filename().string();
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end())
+            << name << " is in the score folder but not compiled";
+    }
+}
+
+// ---- the keys in force, on a table of three tracks of our own
+
+class ScoreInForceTest : public ::testing::Test {
+  protected:
+    track_key aKeys_[2] = {{0, 1.0f, KEY_STEP}, {10, 2.0f, KEY_LINEAR}};
+    track_key bKeys_[1] = {{0, 5.0f, KEY_STEP}};
+    track_key cKeys_[2] = {{0, 0.0f, KEY_STEP}, {20, 1.0f, KEY_RAMP}};
+    sync_track a_ = {"g:a", aKeys_, 2}, b_ = {"g:b", bKeys_, 1}, c_ = {"c", cKeys_, 2};
+    sync_track *a = &a_, *b = &b_, *c = &c_;
+    const TrackFigures table_[3] = {
+        {"g:a", "g_a", &a, 2, 0, 10, 1.0f, 2.0f, "SL"},
+        {"g:b", "g_b", &b, 1, 0, 0, 5.0f, 5.0f, "S"},
+        {"c", "c", &c, 2, 0, 20, 0.0f, 1.0f, "SR"},
+    };
+    ScoreInForce keys_;
+
+    void SetUp() override { ScoreInForce_Init(&keys_, table_, 3); }
+
+    std::vector<ScoreTrack> Parse(const std::string& text) {
+        std::vector<ScoreTrack> tracks;
+        ScoreError error;
+        EXPECT_TRUE(Score_Parse(text.data(), text.size(), &tracks, &error)) << error.message;
+        return tracks;
+    }
+};
+
+TEST_F(ScoreInForceTest, TracksTakeTheScoresKeysAndWarningsNameWhatItDoesNotGive) {
+    const struct {
+        const char* what;
+        std::string score;
+        std::vector<std::string> warnings;
+        // Keys of g:a, g:b, c after the take.
+        std::vector<track_key> a, b, c;
+    } cases[] = {
+        {"every track within its figures",
+         "[c]\n0 1 step\n20 0 ramp\n[g:b]\n0 5 step\n[g:a]\n0 2 step\n10 1 linear\n",
+         {},
+         {{0, 2.0f, KEY_STEP}, {10, 1.0f, KEY_LINEAR}},
+         {{0, 5.0f, KEY_STEP}},
+         {{0, 1.0f, KEY_STEP}, {20, 0.0f, KEY_RAMP}}},
+        {"departures, a missing track, unknown names",
+         "[g:a]\n0 1 step\n10 9 linear\n[zz]\n0 1 step\n[c]\n0 1 step\n5 1 step\n20 0 ramp\n"
+         "[g:a2]\n",
+         {"g:a: values 1 to 9, not 1 to 2", "g:b: not in the score, plays its compiled keys",
+          "c: 3 keys, not 2", "zz: no such track in the show, left out",
+          "g:a2: no such track in the show, left out"},
+         {{0, 1.0f, KEY_STEP}, {10, 9.0f, KEY_LINEAR}},
+         {{0, 5.0f, KEY_STEP}},
+         {{0, 1.0f, KEY_STEP}, {5, 1.0f, KEY_STEP}, {20, 0.0f, KEY_RAMP}}},
+        {"a track given with no keys plays none",
+         "[g:a]\n[g:b]\n0 5 step\n[c]\n0 0 step\n",
+         {"g:a: 0 keys, not 2", "c: 1 key, not 2"},
+         {},
+         {{0, 5.0f, KEY_STEP}},
+         {{0, 0.0f, KEY_STEP}}},
+        {"an empty score: the compiled keys, every track missing",
+         "",
+         {"g:a: not in the score, plays its compiled keys",
+          "g:b: not in the score, plays its compiled keys",
+          "c: not in the score, plays its compiled keys"},
+         {{0, 1.0f, KEY_STEP}, {10, 2.0f, KEY_LINEAR}},
+         {{0, 5.0f, KEY_STEP}},
+         {{0, 0.0f, KEY_STEP}, {20, 1.0f, KEY_RAMP}}},
+    };
+    // One after the other: each take frees the score before it, which the
+    // sanitizer build would catch if a track still pointed into it.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<ScoreTrack> parsed = Parse(c.score);
+        std::vector<std::string> warnings = {"stale"};
+        ScoreInForce_Take(&keys_, &parsed, &warnings);
+        EXPECT_TRUE(parsed.empty());
+        EXPECT_EQ(warnings, c.warnings);
+        EXPECT_TRUE(SameKeys(KeysOf(a), c.a));
+        EXPECT_TRUE(SameKeys(KeysOf(b), c.b));
+        EXPECT_TRUE(SameKeys(KeysOf(this->c), c.c));
+    }
+    EXPECT_EQ(b->keys, bKeys_) << "a missing track plays the compiled table itself";
+
+    ScoreInForce_Restore(&keys_);
+    EXPECT_EQ(a->keys, aKeys_);
+    EXPECT_EQ(a->num_keys, 2);
+    EXPECT_EQ(c->keys, cKeys_);
+    EXPECT_TRUE(keys_.score.empty());
+}
+
+// ---- the live reload on the show's own tracks
+
+class ScoreReloadTest : public TempDir {
+  protected:
+    void TearDown() override {
+        ScoreReload_Stop();
+        TempDir::TearDown();
+    }
+    // The source tree's score copied into the temporary folder.
+    fs::path CopyScore() {
+        const fs::path score = dir_ / "score";
+        fs::create_directories(score);
+        for (const std::string& name : ScoreReload_FileNames())
+            fs::copy_file(fs::path(ScoreReload_DefaultDir()) / name, score / name);
+        return score;
+    }
+    static void Replace(const fs::path& path, const std::string& from, const std::string& to) {
+        std::string text = ReadText(path);
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+        WriteText(path, text);
+        // A later time than the one seen, whatever the file system's clock grain.
+        fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(1));
+    }
+};
+
+// The score read in the running program is the one the build compiled: the
+// same keys for every track, no warning.
+TEST_F(ScoreReloadTest, TheSourceTreesScoreIsTheCompiledOne) {
+    std::vector<std::vector<track_key>> compiled;
+    std::vector<track_key*> tables;
+    for (int i = 0; i < kTrackTableSize; i++) {
+        compiled.push_back(KeysOf(*kTrackTable[i].track));
+        tables.push_back((*kTrackTable[i].track)->keys);
+    }
+    ASSERT_EQ(ScoreReload_Start(ScoreReload_DefaultDir(), 0.0), ScoreReloadRead);
+    EXPECT_EQ(ScoreReload_Error(), "");
+    EXPECT_TRUE(ScoreReload_Warnings().empty()) << ScoreReload_Warnings()[0];
+    for (int i = 0; i < kTrackTableSize; i++) {
+        SCOPED_TRACE(kTrackTable[i].name);
+        EXPECT_NE((*kTrackTable[i].track)->keys, tables[i]) << "not the parsed keys";
+        EXPECT_TRUE(SameKeys(KeysOf(*kTrackTable[i].track), compiled[i]));
+    }
+    ScoreReload_Stop();
+    for (int i = 0; i < kTrackTableSize; i++) EXPECT_EQ((*kTrackTable[i].track)->keys, tables[i]);
+}
+
+TEST_F(ScoreReloadTest, AChangeTakesEffectABreakKeepsTheLastGoodScore) {
+    const fs::path score = CopyScore();
+    const double before = sync_get_val(cube_camera_x, 300);
+    ASSERT_EQ(ScoreReload_Start(score.string(), 0.0), ScoreReloadRead);
+    double now = 0.0;
+    EXPECT_EQ(ScoreReload_Update(now += 1.0), ScoreReloadNothing);
+
+    // A camera key moved, within the track's figures: no warning.
+    Replace(score / "cube.txt", "400   -27    ramp", "400   -60    ramp");
+    ASSERT_EQ(ScoreReload_Update(now += 1.0), ScoreReloadRead);
+    EXPECT_EQ(sync_get_val(cube_camera_x, 400), -60.0);
+    const double moved = sync_get_val(cube_camera_x, 300);
+    EXPECT_NE(moved, before);
+    EXPECT_TRUE(ScoreReload_Warnings().empty());
+
+    // Broken: the error names the file and line, the moved key stays in force.
+    Replace(score / "cube.txt", "409   -26.9  step", "409   -26.9  stop");
+    ASSERT_EQ(ScoreReload_Update(now += 1.0), ScoreReloadFailed);
+    EXPECT_EQ(ScoreReload_Error(),
+              "cube.txt:" + std::to_string(LineOf(score / "cube.txt", "409   -26.9  stop")) +
+                  ": the type is not step, linear, smooth or ramp");
+    EXPECT_EQ(sync_get_val(cube_camera_x, 300), moved);
+    EXPECT_EQ(ScoreReload_Update(now += 1.0), ScoreReloadNothing)
+        << "read again only on the next change";
+
+    // Mended, with a key past the figures: it plays, with a warning.
+    Replace(score / "cube.txt", "409   -26.9  stop", "409   -26.9  step");
+    Replace(score / "cube.txt", "400   -60    ramp", "400   -300   ramp");
+    ASSERT_EQ(ScoreReload_Update(now += 1.0), ScoreReloadRead);
+    EXPECT_EQ(ScoreReload_Error(), "");
+    EXPECT_EQ(sync_get_val(cube_camera_x, 400), -300.0);
+    ASSERT_EQ(ScoreReload_Warnings().size(), 1u);
+    EXPECT_EQ(ScoreReload_Warnings()[0], "cube:camera_x: values -300 to 50, not -190 to 50");
+
+    // A file gone: its name and the system's reason, the last score stays.
+    fs::remove(score / "fog.txt");
+    ASSERT_EQ(ScoreReload_Update(now += 1.0), ScoreReloadFailed);
+    EXPECT_EQ(ScoreReload_Error(), "fog.txt: No such file or directory");
+    EXPECT_EQ(sync_get_val(cube_camera_x, 400), -300.0);
+
+    ScoreReload_Stop();
+    EXPECT_EQ(sync_get_val(cube_camera_x, 300), before) << "the compiled keys back";
+}
+
+// ---- "2"
+
+using WriteTracksTest = TempDir;
+
+TEST_F(WriteTracksTest, EveryTrackAsTheDeviceReadsIt) {
+    const std::string tracks = (dir_ / "tracks").string();
+    std::string message;
+    ASSERT_TRUE(Workbench_WriteTracks(tracks, &message)) << message;
+    EXPECT_EQ(message, "83 tracks written to " + tracks);
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(tracks)) files += entry.is_regular_file();
+    EXPECT_EQ(files, 83);
+    for (int i = 0; i < kTrackTableSize; i++) {
+        const sync_track* t = *kTrackTable[i].track;
+        SCOPED_TRACE(t->name);
+        sync_track back = {t->name, nullptr, 0};
+        const std::string path = sync_track_path(Workbench_TracksBase(tracks).c_str(), t->name);
+        ASSERT_EQ(sync_read_track_file(nullptr, path.c_str(), &back, nullptr), SYNC_FILE_OK);
+        EXPECT_TRUE(SameKeys(KeysOf(&back), KeysOf(t)));
+        free(back.keys);
+    }
+    EXPECT_TRUE(fs::exists(tracks + "/sync_cube-3Acamera_x.track"));
+}
+
+TEST_F(WriteTracksTest, AFailedWriteSaysWhy) {
+    WriteText(dir_ / "plain", "in the way");
+    const struct {
+        std::string dir;
+        std::string message;
+    } cases[] = {
+        {(dir_ / "plain").string(), "tracks not written: Track file " + (dir_ / "plain").string() +
+                                        "/sync_wire-3Arotation.track: a directory on its path "
+                                        "cannot be made"},
+        {(dir_ / std::string(240, 'd')).string(),
+         "tracks not written: the folder's path is too long: " +
+             (dir_ / std::string(240, 'd')).string()},
+    };
+    for (const auto& c : cases) {
+        std::string message;
+        EXPECT_FALSE(Workbench_WriteTracks(c.dir, &message));
+        EXPECT_EQ(message, c.message);
+    }
+}
+
+} // namespace
