@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# The workbench end to end: the real show with --edit in a 640x480 window from
+# 30 s, on a copy of the score, under a private virtual display with the null
+# audio output. Paused, the row stands still and so does the picture; a
+# camera key changed in the copy changes the paused picture within a second,
+# without a restart; a broken score shows its error line and keeps the
+# picture; "2" writes every track, and ruvo-tracks dump reads back the keys
+# of the last good score; Up moves the paused show by one bar (16 rows).
+#
+# Pictures are read back from the display (ffmpeg's x11grab) without the top
+# 40 pixels, where the status line and the message lines are drawn.
+set -u
+bin=${1:?usage: workbench_edit.sh HALCYRA}
+tracks_tool="$RUVO_BINARY_DIR/tools/ruvo-tracks/ruvo-tracks"
+# shellcheck source=scripts/private-display.sh
+. "$(dirname "$0")/../../scripts/private-display.sh"
+private_display
+# shellcheck source=tests/e2e/escape.inc
+. "$(dirname "$0")/escape.inc"
+work=$(mktemp -d)
+trap 'rm -rf "$work"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; kill "$private_display_pid" 2>/dev/null' EXIT
+out=$work/out.txt
+log=$work/frames.log
+fail() {
+    echo "FAIL: $*"
+    echo "--- output:"; cat "$out"
+    echo "--- frame log (last lines):"; tail -n 5 "$log"
+    exit 1
+}
+
+# wait_for SECONDS COMMAND...: polls the command every 50 ms until it
+# succeeds, for at most that many (whole) seconds.
+wait_for() {
+    local deadline=$(($(date +%s%N) + $1 * 1000000000))
+    shift
+    while :; do
+        "$@" && return 0
+        kill -0 "$pid" 2>/dev/null || fail "the program ended: $(tail -n 3 "$out")"
+        [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+frames() { echo $(($(wc -l <"$log") - 1)); }
+# The last frame's row and transport state (0 playing, 1 paused).
+last_row() { tail -n 1 "$log" | awk '{print $4}'; }
+last_state() { tail -n 1 "$log" | awk '{print $6}'; }
+output_has() { grep -q -- "$1" "$out"; }
+
+# grab FILE: the picture below the top lines, as raw RGB bytes.
+grab() {
+    ffmpeg -loglevel error -y -f x11grab -video_size 640x480 -i "$DISPLAY+$wx,$wy" \
+        -frames:v 1 -vf crop=640:440:0:40 -f rawvideo -pix_fmt rgb24 "$1" ||
+        fail "cannot read the window back"
+}
+# grab_still FILE: a picture that two grabs in a row agree on.
+grab_still() {
+    local i
+    for i in $(seq 1 20); do
+        grab "$1"
+        grab "$work/again.rgb"
+        cmp -s "$1" "$work/again.rgb" && return 0
+    done
+    fail "the paused picture does not stand still"
+}
+# Pixels of the message line under the status line drawn in the error colour.
+red_pixels() {
+    ffmpeg -loglevel error -f x11grab -video_size 640x480 -i "$DISPLAY+$wx,$wy" -frames:v 1 \
+        -vf crop=640:12:0:12 -f rawvideo -pix_fmt rgb24 - |
+        od -An -tu1 -v -w3 | awk '$1 > 200 && $2 < 140 && $3 < 140 { n++ } END { print n + 0 }'
+}
+
+cp -r "$RUVO_SOURCE_DIR/demo/score" "$work/score"
+cube=$work/score/cube.txt
+cd "$work" || exit 1
+RUVO_FRAME_LOG=$log "$bin" --edit --window 640x480 --from 30 --score "$work/score" >"$out" 2>&1 &
+pid=$!
+
+title="Press 2 to write Rocket tracks"
+wid=""
+find_window() { wid=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n 1); [ -n "$wid" ]; }
+wait_for 30 find_window || fail "no window titled \"$title\""
+started() { [ -s "$log" ] && [ "$(frames)" -gt 30 ]; }
+wait_for 120 started || fail "fewer than 30 frames in two minutes"
+output_has "workbench: score read, 83 tracks from $work/score" || fail "the score copy was not read"
+wx=$(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {print ($4 < 0 ? 0 : $4)}')
+wy=$(xwininfo -id "$wid" | awk '/Absolute upper-left Y/ {print ($4 < 0 ? 0 : $4)}')
+
+# Pause: the row stands still.
+xdotool key --window "$wid" space
+paused() { [ "$(last_state)" = 1 ]; }
+wait_for 10 paused || fail "not paused after Space"
+paused_at=$(frames)
+row=$(last_row)
+more_frames() { [ "$(frames)" -ge $((paused_at + 40)) ]; }
+wait_for 30 more_frames || fail "no frames drawn while paused"
+grab_still "$work/before.rgb"
+
+# A camera key moved in the copy: the paused picture changes.
+grep -q '^400   -27    ramp$' "$cube" || fail "the camera key to move is not in the score"
+sed -i 's/^400   -27    ramp$/400   -60    ramp/' "$cube"
+start=$(date +%s%N)
+reloaded() { [ "$(grep -c 'workbench: score read' "$out")" -ge 2 ]; }
+wait_for 1 reloaded || fail "the score was not read again within a second"
+reload_ms=$((($(date +%s%N) - start) / 1000000))
+# The next frame has the new keys; a grab takes a moment of its own.
+changed() { grab "$work/moved.rgb"; ! cmp -s "$work/before.rgb" "$work/moved.rgb"; }
+wait_for 1 changed || fail "the paused picture did not change"
+picture_ms=$((($(date +%s%N) - start) / 1000000))
+grab_still "$work/moved.rgb"
+cp "$cube" "$work/good_cube.txt"
+
+# Broken: the error line, and the picture of the last good score.
+sed -i 's/^409   -26.9  step$/409   -26.9  stop/' "$cube"
+line=$(grep -n '^409   -26.9  stop$' "$cube" | cut -d: -f1)
+[ -n "$line" ] || fail "the key to break is not in the score"
+error="cube.txt:$line: the type is not step, linear, smooth or ramp"
+wait_for 10 output_has "workbench: $error" || fail "no error line \"$error\""
+error_shown() { [ "$(red_pixels)" -gt 50 ]; }
+wait_for 5 error_shown || fail "no error line on the screen"
+grab_still "$work/broken.rgb"
+cmp -s "$work/moved.rgb" "$work/broken.rgb" || fail "the picture changed with a broken score"
+
+# "2": every track written; each reads back as the last good score has it.
+xdotool key --window "$wid" 2
+wait_for 10 output_has "workbench: 83 tracks written to $work/tracks" || fail "no tracks written"
+cp "$work/good_cube.txt" "$work/score/cube.txt"
+awk '
+    { sub(/#.*/, "") }
+    /^\[/ { name = substr($0, 2, index($0, "]") - 2); next }
+    NF == 3 { print name, $1, $2, $3 }
+' "$work"/score/*.txt >"$work/score_keys.txt"
+checked=0
+for file in "$work"/tracks/sync_*.track; do
+    base=${file##*/sync_}
+    name=${base%.track}
+    name=${name//-3A/:}
+    "$tracks_tool" dump "$file" >"$work/dump.txt" || fail "ruvo-tracks dump $file"
+    awk -v name="$name" '{ print name, $0 }' "$work/dump.txt" >>"$work/dumped_keys.txt"
+    checked=$((checked + 1))
+done
+[ "$checked" -eq 83 ] || fail "$checked track files, not 83"
+report=$(awk '
+    function type(t) { return "KEY_" toupper(t) }
+    function same(a, b) { d = a - b; if (d < 0) d = -d; m = (a < 0 ? -a : a); return d <= 1e-6 * (m > 1 ? m : 1) }
+    NR == FNR { key = $1 " " $2; want[key] = $3 " " type($4); count[$1]++; next }
+    {
+        key = $1 " " $2; got[$1]++
+        if (!(key in want)) { print "no key " key " in the score"; exit }
+        split(want[key], w, " ")
+        if (!same($3, w[1]) || $4 != w[2]) { print key ": " $3 " " $4 ", the score has " want[key]; exit }
+    }
+    END { for (n in count) if (got[n] != count[n]) { print n ": " got[n] + 0 " keys, the score has " count[n]; exit } }
+' "$work/score_keys.txt" "$work/dumped_keys.txt")
+[ -z "$report" ] || fail "the written tracks differ from the score: $report"
+grep -q '^cube:camera_x 400 -60 KEY_RAMP$' "$work/dumped_keys.txt" || fail "the moved key was not written"
+
+# Still paused, the row has not moved since the pause.
+moved=$(awk -v from="$paused_at" -v row="$row" 'NR > from + 1 && $4 != row { print $4; exit }' "$log")
+[ -z "$moved" ] || fail "the paused row moved from $row to $moved"
+
+# Up: one bar on, still paused.
+up_from=$(frames)
+xdotool key --window "$wid" Up
+row_moved() { [ "$(last_row)" != "$row" ]; }
+wait_for 10 row_moved || fail "Up did not move the row"
+sleep 0.2
+new_row=$(last_row)
+awk -v a="$row" -v b="$new_row" 'BEGIN { w = int(a + 1e-3) + 16; d = b - w; exit !(d > -0.01 && d < 0.01) }' ||
+    fail "Up moved from row $row to $new_row, not one bar"
+[ "$(last_state)" = 1 ] || fail "no longer paused after Up"
+other=$(awk -v from="$up_from" -v a="$row" -v b="$new_row" 'NR > from + 1 && $4 != a && $4 != b { print $4; exit }' "$log")
+[ -z "$other" ] || fail "after Up the row went to $other on its way to $new_row"
+
+escape_and_wait "$wid"
+[ "$exit_status" -eq 0 ] || fail "exit status $exit_status"
+echo "paused at row $row; the score read again ${reload_ms} ms after the camera key was saved, the new picture read back after ${picture_ms} ms (a read-back takes about half a second); error line shown, picture kept; 83 tracks read back; Up: row $new_row"
