@@ -161,7 +161,8 @@ static ScoreReloadResult _ScoreReload_Read() {
         if (Score_ReadFile((dir_ + "/" + name).c_str(), &parsed, &error)) continue;
         error_ = name + ":" + (error.line > 0 ? std::to_string(error.line) + ":" : "") + " " +
                  error.message;
-        Log_InfoF("workbench: %s (the score in force stays)\n", error_.c_str());
+        Log_InfoF("workbench: %s (in %s; the score in force stays)\n", error_.c_str(),
+                  dir_.c_str());
         return ScoreReloadFailed;
     }
     const size_t count = parsed.size();
