@@ -160,6 +160,22 @@ TEST(CaptureTest, AWideFrameIsTheSamePictureLetterboxed) {
     EXPECT_EQ(bars, 0u) << "the bars are one colour";
 }
 
+TEST(CaptureTest, ChosenFramesMatchTheirReferences) {
+    // tests/data/frames holds frames of the show, one for each of its kinds of
+    // picture, so a change that alters what is drawn cannot pass unnoticed.
+    // When the change is meant, the references are made again with
+    // halcyra-capture --at TIMES --out tests/data/frames.
+    const std::string dir = TestPath_TempDir("capture_reference");
+    ASSERT_EQ(_Capture("--at 0.5,34.178,50,62.243,77,90.308,100 --out " + dir), 0);
+    for (const char* t : {"0.500", "34.178", "50.000", "62.243", "77.000", "90.308", "100.000"}) {
+        const std::string name = std::string("/frame-") + t + ".png";
+        const Picture reference = _Load(RUVO_SOURCE_DIR "/tests/data/frames" + name);
+        ASSERT_EQ(reference.width, 640) << name;
+        // Where two faces meet at the same depth a pixel may go either way.
+        EXPECT_LE(_Differing(reference, _Load(dir + name)), 16u) << "see " << dir + name;
+    }
+}
+
 // Within 24 of 0xRRGGBB in every channel.
 static bool _Near(const uint8_t* c, uint32_t rgb) {
     return abs(c[0] - (int)(rgb >> 16)) < 24 && abs(c[1] - (int)(rgb >> 8 & 0xFF)) < 24 &&
