@@ -28,6 +28,20 @@ void ruvo_glVertexV3F_xy(vec3 v);
 void ruvo_glTriangleV3F(vec3 a, vec3 b, vec3 c);
 void ruvo_glTriangleV3F_xy(vec3 a, vec3 b, vec3 c);
 
+// The six planes of a view volume, each as a, b, c, d with a point inside
+// where a x + b y + c z + d >= 0 (left, right, bottom, top, near, far).
+struct Frustum {
+    float planes[6][4];
+};
+// The view volume of a column-major projection times model-view matrix, in
+// the model-view's own coordinates.
+Frustum Frustum_FromMatrix(const float clipFromModel[16]);
+// The view volume of the current projection and model-view matrices.
+Frustum Frustum_FromGL();
+// True when the axis-aligned box from lo to hi lies wholly outside one plane,
+// so nothing of it can reach a pixel; a box touching the volume is kept.
+bool Frustum_BoxOutside(const Frustum& frustum, vec3 lo, vec3 hi);
+
 enum CameraMode : uint32_t {
     CameraModeLookAt = 0,    // look from position at target
     CameraModeRotations = 1, // look along the Z axis turned by rotations

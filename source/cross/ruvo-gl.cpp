@@ -33,6 +33,45 @@ void ruvo_InitCamera(vec3 eye, vec3 center, vec3 up) {
     gluLookAt(eye.x, eye.y, eye.z, center.x, center.y, center.z, up.x, up.y, up.z);
 }
 
+// A point is inside when -w <= x, y, z <= w in clip space: each plane is the
+// matrix's fourth row plus or minus one of the first three.
+Frustum Frustum_FromMatrix(const float m[16]) {
+    Frustum f;
+    for (int p = 0; p < 6; p++) {
+        const int axis = p / 2;
+        const float sign = p % 2 == 0 ? 1.0f : -1.0f;
+        for (int c = 0; c < 4; c++) f.planes[p][c] = m[c * 4 + 3] + sign * m[c * 4 + axis];
+    }
+    return f;
+}
+
+Frustum Frustum_FromGL() {
+    float projection[16], modelView[16], clip[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+    for (int c = 0; c < 4; c++)
+        for (int r = 0; r < 4; r++) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; k++) sum += projection[k * 4 + r] * modelView[c * 4 + k];
+            clip[c * 4 + r] = sum;
+        }
+    return Frustum_FromMatrix(clip);
+}
+
+bool Frustum_BoxOutside(const Frustum& f, vec3 lo, vec3 hi) {
+    for (const float* p : f.planes) {
+        // The corner farthest along the plane's normal: when even it is
+        // outside, the whole box is. A little slack for rounding keeps boxes
+        // that only touch the plane.
+        const float x = p[0] >= 0 ? hi.x : lo.x;
+        const float y = p[1] >= 0 ? hi.y : lo.y;
+        const float z = p[2] >= 0 ? hi.z : lo.z;
+        const float scale = fabsf(p[0]) + fabsf(p[1]) + fabsf(p[2]) + fabsf(p[3]);
+        if (p[0] * x + p[1] * y + p[2] * z + p[3] < -1e-5f * scale) return true;
+    }
+    return false;
+}
+
 void ruvo_glSetTransparency(bool on) {
     if (on)
         glEnable(GL_BLEND);

@@ -149,4 +149,55 @@ TEST(GLHelpers, OrthoProjectionMapsIntegersOntoPixelCentres) {
     EXPECT_EQ(TestGL_Pixel(10, 21), 0x000000FFu);
 }
 
+TEST(Frustum, TheIdentityIsTheUnitCube) {
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const Frustum f = Frustum_FromMatrix(identity);
+    const struct {
+        vec3 lo, hi;
+        bool outside;
+    } cases[] = {
+        {{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, false}, // inside
+        {{-3, -3, -3}, {3, 3, 3}, false},                   // around the whole volume
+        {{1, -0.5f, -0.5f}, {2, 0.5f, 0.5f}, false},        // touching x = 1
+        {{1.01f, -0.5f, -0.5f}, {2, 0.5f, 0.5f}, true},     // past x = 1
+        {{-2, -0.5f, -0.5f}, {-1.01f, 0.5f, 0.5f}, true},   // past x = -1
+        {{-0.5f, 1.5f, -0.5f}, {0.5f, 2, 0.5f}, true},      // above
+        {{-0.5f, -0.5f, -9}, {0.5f, 0.5f, -1.5f}, true},    // beyond z = -1
+        {{2, 2, -0.5f}, {3, 3, 0.5f}, true},                // off a corner
+        {{0.9f, 0.9f, 0.9f}, {3, 3, 3}, false},             // overlapping a corner
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lo.x << "," << c.lo.y << "," << c.lo.z);
+        EXPECT_EQ(Frustum_BoxOutside(f, c.lo, c.hi), c.outside);
+    }
+}
+
+TEST(Frustum, FollowsTheCameraInGL) {
+    REQUIRE_GL();
+    // From z = 10 towards the origin, 90 degrees high, 4:3, near 1, far 50:
+    // at the origin the view spans y -10 to 10 and x -13.3 to 13.3.
+    Camera* camera = Camera_CreateDefault();
+    camera->position = {0, 0, 10};
+    camera->nearZ = 1;
+    camera->farZ = 50;
+    Camera_Apply(camera);
+    const Frustum f = Frustum_FromGL();
+    const struct {
+        vec3 lo, hi;
+        bool outside;
+    } cases[] = {
+        {{-1, -1, -1}, {1, 1, 1}, false},
+        {{12, -1, -1}, {14, 1, 1}, false},   // across the right edge
+        {{16, -1, -1}, {18, 1, 1}, true},    // right of it (14.7 at z = -1)
+        {{-1, 11.5f, -1}, {1, 13, 1}, true}, // above the top edge (11 at z = -1)
+        {{-1, -1, 9.5f}, {1, 1, 12}, true},  // nearer than the near plane
+        {{-1, -1, -45}, {1, 1, -41}, true},  // beyond the far plane
+        {{-1, -1, -42}, {1, 1, -39}, false}, // across it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lo.x << "," << c.lo.y << "," << c.lo.z);
+        EXPECT_EQ(Frustum_BoxOutside(f, c.lo, c.hi), c.outside);
+    }
+}
+
 } // namespace
