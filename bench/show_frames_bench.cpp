@@ -1,6 +1,6 @@
 // show_frames_bench: the show's frame time, scene by scene.
 //
-//   build/bench/show_frames_bench [WxH...]
+//   build/bench/show_frames_bench [--rows FIRST-LAST] [WxH...]
 //
 // Runs the show's loop through its host on the frame clock at 60 frames a
 // second (every row of the show visited as the live run visits it), one
@@ -9,8 +9,11 @@
 // without a GPU; no display server needed), or at the sizes given. The picture
 // is letterboxed in the frame as the full-screen window letterboxes it (at
 // 1920 x 1080, 1440 x 1080 of picture). Prints, for each scene (city, map,
-// wireframe), the median, 99th percentile and worst time of update plus draw.
-// The goal: every frame within 8 ms at 640 x 480.
+// wireframe), the median, 99th percentile and worst time of update plus draw,
+// and how many of the city's boxes its frames drew.
+// The goal: every frame within 8 ms at 640 x 480. --rows times only the
+// frames of those rows (the others are updated, not drawn), for a quick look
+// at one passage.
 #include "demo.h"
 #include "host.h"
 
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -37,6 +41,8 @@ static double _Bench_Percentile(std::vector<double> v, double p) {
     return v[i];
 }
 
+static double firstRow_ = 0.0, lastRow_ = 1e9;
+
 static void _Bench_Run(int width, int height) {
     if (!Host_ResizeOffscreen(width, height)) {
         printf("%d x %d: no framebuffer of that size\n", width, height);
@@ -46,7 +52,7 @@ static void _Bench_Run(int width, int height) {
     // Wall time per frame, and the processor time of all the process's threads
     // (the renderer's own included): on a shared machine the wall time also
     // holds the waits for a core, the processor time does not.
-    std::vector<double> times[3], cpuTimes[3];
+    std::vector<double> times[3], cpuTimes[3], boxes;
     // The slowest frames and the rows they drew, to say where time goes.
     struct Slow {
         double ms, row;
@@ -54,6 +60,11 @@ static void _Bench_Run(int width, int height) {
     std::vector<Slow> slowest;
     int frames = 0;
     while (!Host_Ended()) {
+        if (Rocket_GetRow() < firstRow_ - 1.0) {
+            Host_Update();
+            continue;
+        }
+        if (Rocket_GetRow() > lastRow_) break;
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = _Bench_CpuMs();
         Host_Update();
@@ -69,6 +80,7 @@ static void _Bench_Run(int width, int height) {
             times[kind].push_back(ms);
             cpuTimes[kind].push_back(cpuMs);
         }
+        if (kind == 0) boxes.push_back(Demo_CityBoxesDrawn());
         slowest.push_back({ms, Rocket_GetRow()});
         frames++;
     }
@@ -82,6 +94,8 @@ static void _Bench_Run(int width, int height) {
                times[s].empty() ? 0.0 : *std::max_element(times[s].begin(), times[s].end()),
                _Bench_Percentile(cpuTimes[s], 0.5), _Bench_Percentile(cpuTimes[s], 0.99));
     }
+    printf("  city boxes drawn (buildings and cars in view): median %.0f, most %.0f\n",
+           _Bench_Percentile(boxes, 0.5), _Bench_Percentile(boxes, 1.0));
     std::sort(slowest.begin(), slowest.end(), [](Slow a, Slow b) { return a.ms > b.ms; });
     printf("  slowest:");
     for (size_t i = 0; i < slowest.size() && i < 8; i++)
@@ -97,13 +111,19 @@ int main(int argc, char** argv) {
     }
     Host_StartOnFrameClock(60.0);
     printf("GL renderer: %s\n", (const char*)glGetString(GL_RENDERER));
-    if (argc < 2) {
-        _Bench_Run(640, 480);
-        _Bench_Run(1920, 1080);
-    }
+    int sizes = 0;
     for (int i = 1; i < argc; i++) {
         int w, h;
-        if (sscanf(argv[i], "%dx%d", &w, &h) == 2 && w > 0 && h > 0) _Bench_Run(w, h);
+        if (strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
+            sscanf(argv[++i], "%lf-%lf", &firstRow_, &lastRow_);
+        } else if (sscanf(argv[i], "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
+            _Bench_Run(w, h);
+            sizes++;
+        }
+    }
+    if (sizes == 0) {
+        _Bench_Run(640, 480);
+        _Bench_Run(1920, 1080);
     }
     return 0;
 }

@@ -238,7 +238,10 @@ void Demo::Update() {
 void Demo::Draw() {
     const Color4f clear = Palette_GetColor4f(palette, (uint8_t)Rocket_Int(fog_color));
     glClearColor(clear.red, clear.green, clear.blue, 1.0f);
-    ruvo_glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The stencil too, though nothing uses it: a depth buffer that shares its
+    // words with a stencil buffer is then cleared whole, not depth bits by
+    // depth bits (a tenth of a software renderer's frame).
+    ruvo_glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     const int s = Rocket_Int(scene);
     currentScene = s;
@@ -284,9 +287,9 @@ static int recursion_depth;
 
 // The city's drawing state for the frame being drawn, handed to the drawing
 // functions (drawBox.h says how the boxes are batched). Demo::CubeScene gives
-// it the camera's eye; without one (a city or traffic drawn on its own) every
-// face is drawn and every box at once.
-enum { kMaxBuildings = 4096 };
+// it the camera's eye and view; without them (a city or traffic drawn on its
+// own) every face of every box is drawn.
+enum { kMaxBuildings = 4096, kBatchCorners = 16384 };
 struct CityFrame {
     // Where Demo::DrawCubes stands: its translations, applied to the
     // buildings' vertices instead of the model-view matrix.
@@ -294,19 +297,40 @@ struct CityFrame {
     // The camera's eye in the city's frame (eyeAt), or null.
     const vec3* eye;
     vec3 eyeAt;
+    // The camera's view volume in the city's frame; with an eye, the boxes
+    // `culling` chooses by it are drawn.
+    Frustum view;
+    DemoCulling culling;
     BuildingLook look;
     // With an eye, the buildings laid out, drawn nearest first once the whole
     // city is: the hidden walls behind then fail the depth test.
     Building buildings[kMaxBuildings];
     int buildingCount;
-    RoofBatch roofs;
+    struct Nearness {
+        float distance; // squared, on the ground
+        int index;      // in buildings
+    } order[kMaxBuildings];
+    // Walls, plain roofs and cars; icon roofs.
+    QuadBatch walls, roofs;
+    BoxVertex wallCorners[kBatchCorners], roofCorners[kBatchCorners];
     // The frame Demo::DrawCarLine draws a lane in: the lanes along X are the
     // lanes along Z moved to laneOrigin and turned a quarter about Y.
     vec3 laneOrigin;
     bool laneAlongX;
+    // Buildings and cars drawn since the frame began.
+    int boxesDrawn;
 };
 // One for the process, reused every frame: nothing in it outlives a frame.
 static CityFrame city_;
+static DemoCulling culling_ = DemoDrawInView;
+
+void Demo_SetViewCulling(DemoCulling culling) {
+    culling_ = culling;
+}
+
+int Demo_CityBoxesDrawn() {
+    return city_.boxesDrawn;
+}
 
 // The camera's eye turned back into the city's frame, which is turned by
 // `turn` degrees about Y.
@@ -314,6 +338,14 @@ static void _Demo_SeeCityFrom(CityFrame& city, vec3 eye, float turn) {
     const float c = cosf(Deg2Rad(turn)), s = sinf(Deg2Rad(turn));
     city.eyeAt = {c * eye.x - s * eye.z, eye.y, s * eye.x + c * eye.z};
     city.eye = &city.eyeAt;
+    // The model-view matrix is the city's frame now.
+    city.view = Frustum_FromGL();
+    city.culling = culling_;
+}
+
+static bool _Demo_Drawn(const CityFrame& city, vec3 lo, vec3 hi) {
+    if (!city.eye || city.culling == DemoDrawAll) return true;
+    return Frustum_BoxOutside(city.view, lo, hi) == (city.culling == DemoDrawOutOfView);
 }
 
 void Demo::CubeScene() {
@@ -341,6 +373,7 @@ void Demo::CubeScene() {
     const float turn = Rocket_Float(cube_rotate_y);
     glRotatef(turn, 0, 1, 0);
     _Demo_SeeCityFrom(city_, cubeCamera->position, turn);
+    city_.boxesDrawn = 0;
     QuadCubes();
     DrawCars();
     city_.eye = nullptr;
@@ -349,17 +382,38 @@ void Demo::CubeScene() {
     glDisable(GL_DEPTH_TEST);
 }
 
-// The buildings laid out for an eye, nearest first, then their icon roofs.
+// The buildings laid out for an eye and in view, nearest first.
+using Nearness = CityFrame::Nearness;
+
 static void _Demo_DrawBuildings(CityFrame& city) {
     const vec3 eye = *city.eye;
-    const auto distance = [&eye](const Building& b) {
+    // Each building in view by its distance from the eye, ties in the order
+    // laid out: the order of drawing does not depend on what was left out.
+    int kept = 0;
+    for (int i = 0; i < city.buildingCount; i++) {
+        const Building& b = city.buildings[i];
+        const float h = b.size / 2.0f;
+        const vec3 lo = {b.origin.x - h, b.origin.y, b.origin.z - h};
+        const vec3 hi = {b.origin.x + h, b.origin.y + b.height, b.origin.z + h};
+        if (!_Demo_Drawn(city, lo, hi)) continue;
         const float dx = b.origin.x - eye.x, dz = b.origin.z - eye.z;
-        return dx * dx + dz * dz;
-    };
-    std::sort(city.buildings, city.buildings + city.buildingCount,
-              [&](const Building& a, const Building& b) { return distance(a) < distance(b); });
-    for (int i = 0; i < city.buildingCount; i++)
-        IconCubeAt(city.look, city.buildings[i], city.eye, &city.roofs);
+        city.order[kept++] = {dx * dx + dz * dz, i};
+    }
+    std::sort(city.order, city.order + kept, [](const Nearness& a, const Nearness& b) {
+        return a.distance < b.distance || (a.distance == b.distance && a.index < b.index);
+    });
+    for (int i = 0; i < kept; i++)
+        IconCubeAt(city.look, city.buildings[city.order[i].index], city.eye, &city.walls,
+                   &city.roofs);
+    city.boxesDrawn += kept;
+}
+
+// The city's batches ready for a frame.
+static void _Demo_StartBatches(CityFrame& city) {
+    if (!city.walls.vertices) {
+        QuadBatch_Init(&city.walls, city.wallCorners, kBatchCorners);
+        QuadBatch_Init(&city.roofs, city.roofCorners, kBatchCorners);
+    }
 }
 
 void Demo::QuadCubes() {
@@ -369,19 +423,23 @@ void Demo::QuadCubes() {
     city_.origin = {0, 0, 0};
     city_.look = {cubecol, cubecol2, iconColor, font};
     city_.buildingCount = 0;
+    _Demo_StartBatches(city_);
     DrawCubes(0, 0, Rocket_Float(cube_area_w), recursion_depth);
     if (city_.eye) _Demo_DrawBuildings(city_);
-    RoofBatch_Draw(&city_.roofs);
+    QuadBatch_Draw(&city_.walls);
+    QuadBatch_Draw(&city_.roofs);
     glPopMatrix();
 }
 
 // A building of the city: laid out to be drawn later when seen from an eye
-// (and there is room), drawn at once otherwise.
+// (and there is room), drawn at once, walls and roof, without one.
 static void _Demo_PlaceBuilding(CityFrame& city, const Building& building) {
-    if (city.eye && city.buildingCount < kMaxBuildings)
+    if (!city.eye)
+        IconCubeAt(city.look, building, nullptr, nullptr, nullptr);
+    else if (city.buildingCount < kMaxBuildings)
         city.buildings[city.buildingCount++] = building;
     else
-        IconCubeAt(city.look, building, city.eye, &city.roofs);
+        IconCubeAt(city.look, building, city.eye, &city.walls, &city.roofs);
 }
 
 void Demo::DrawCubes(float x, float z, float size, int depth) {
@@ -432,17 +490,24 @@ void Demo::DrawCarLine(vec3 start, vec3 direction, float length, int count, bool
                   side,
                   side};
     const vec3 lane = city_.laneOrigin;
-    glPushMatrix();
+    _Demo_StartBatches(city_);
+    // The car's half-widths along the world's axes.
+    const vec3 half = {car.alongX ? car.c : car.a, car.b, car.alongX ? car.a : car.c};
     for (int k = 0; k < count; k++) {
         // Lane frame to world: (x, y, z) or, along X, (z, y, -x), then moved.
-        car.origin = {lane.x + (car.alongX ? p.z : p.x), lane.y + p.y,
-                      lane.z + (car.alongX ? -p.x : p.z)};
-        ColorCubeAt(car, city_.eye);
+        const vec3 o = {lane.x + (car.alongX ? p.z : p.x), lane.y + p.y,
+                        lane.z + (car.alongX ? -p.x : p.z)};
+        car.origin = o;
+        if (_Demo_Drawn(city_, {o.x - half.x, o.y - half.y, o.z - half.z},
+                        {o.x + half.x, o.y + half.y, o.z + half.z})) {
+            ColorCubeAt(car, city_.eye, &city_.walls);
+            city_.boxesDrawn++;
+        }
         p.x += step * direction.x;
         p.y += step * direction.y;
         p.z += step * direction.z;
     }
-    glPopMatrix();
+    QuadBatch_Draw(&city_.walls);
 }
 
 // The lane frame for the lanes that follow: along Z from the origin, or

@@ -106,4 +106,13 @@ extern Demo demo;
 // tests step time themselves); null restores it.
 typedef float (*DemoDeltaTimeSource)();
 void Demo_SetDeltaTimeSource(DemoDeltaTimeSource source);
+
+// Which of the city's buildings and cars are drawn: by default only those
+// that can reach a pixel, leaving out the ones wholly outside the camera's
+// view; all of them (the same picture, more slowly); or, to check the first,
+// only the ones it leaves out.
+enum DemoCulling { DemoDrawInView, DemoDrawAll, DemoDrawOutOfView };
+void Demo_SetViewCulling(DemoCulling culling);
+// Buildings and cars the city drew in its last frame.
+int Demo_CityBoxesDrawn();
 float Demo_GetDeltaTime();

@@ -6,70 +6,91 @@
 
 #include <GL/gl.h>
 
-static void _DrawBox_Color(Color4f c) {
-    glColor3f(c.red, c.green, c.blue);
+void QuadBatch_Init(QuadBatch* batch, BoxVertex* storage, int capacity) {
+    batch->vertices = storage;
+    batch->capacity = capacity / 4 * 4;
+    batch->count = 0;
+    batch->font = nullptr;
+}
+
+void QuadBatch_Draw(QuadBatch* batch) {
+    if (batch->count == 0) return;
+    const BoxVertex* v = batch->vertices;
+    const bool textured = batch->font != nullptr;
+    if (textured) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, batch->font->fontImage->textureName);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, sizeof *v, &v->u);
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof *v, &v->x);
+    glColorPointer(3, GL_FLOAT, sizeof *v, &v->r);
+    glDrawArrays(GL_QUADS, 0, batch->count);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    const BoxVertex& last = v[batch->count - 1];
+    glColor3f(last.r, last.g, last.b);
+    if (textured) {
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_TEXTURE_2D);
+    }
+    batch->count = 0;
+}
+
+// Room for one more quad, the quads so far drawn when there is none.
+static BoxVertex* _DrawBox_NewQuad(QuadBatch* batch) {
+    if (batch->count + 4 > batch->capacity) QuadBatch_Draw(batch);
+    BoxVertex* quad = batch->vertices + batch->count;
+    batch->count += 4;
+    return quad;
+}
+
+static void _DrawBox_Corner(BoxVertex* v, float x, float y, float z, Color4f c) {
+    *v = {x, y, z, c.red, c.green, c.blue, 0, 0};
 }
 
 void IconCube(float size, float height, Color4f base, Color4f top, Color4f iconColor,
               IconSymbol icon, Font* font, bool showIcon) {
     IconCubeAt({base, top, iconColor, font}, {{0, 0, 0}, size, height, icon, showIcon}, nullptr,
-               nullptr);
+               nullptr, nullptr);
 }
 
 // One wall: two corners at the ground in the base colour, then the two above
 // them in the top colour.
-static void _DrawBox_Wall(float nx, float nz, float ax, float az, float bx, float bz, float y0,
+static void _DrawBox_Wall(QuadBatch* walls, float ax, float az, float bx, float bz, float y0,
                           float y1, Color4f base, Color4f top) {
-    glNormal3f(nx, 0, nz);
-    _DrawBox_Color(base);
-    glVertex3f(ax, y0, az);
-    glVertex3f(bx, y0, bz);
-    _DrawBox_Color(top);
-    glVertex3f(bx, y1, bz);
-    glVertex3f(ax, y1, az);
+    BoxVertex* q = _DrawBox_NewQuad(walls);
+    _DrawBox_Corner(q + 0, ax, y0, az, base);
+    _DrawBox_Corner(q + 1, bx, y0, bz, base);
+    _DrawBox_Corner(q + 2, bx, y1, bz, top);
+    _DrawBox_Corner(q + 3, ax, y1, az, top);
 }
 
-static void _DrawBox_Roof(const PendingRoof& r) {
-    glNormal3f(0, 1, 0);
-    _DrawBox_Color(r.color);
-    glTexCoord2f(r.uv.u, r.uv.v);
-    glVertex3f(r.x0, r.y, r.z1);
-    glTexCoord2f(r.uv.u + r.uv.w, r.uv.v);
-    glVertex3f(r.x1, r.y, r.z1);
-    glTexCoord2f(r.uv.u + r.uv.w, r.uv.v + r.uv.h);
-    glVertex3f(r.x1, r.y, r.z0);
-    glTexCoord2f(r.uv.u, r.uv.v + r.uv.h);
-    glVertex3f(r.x0, r.y, r.z0);
-}
-
-static void _DrawBox_Textured(Font* font, const PendingRoof* roofs, int count) {
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, font->fontImage->textureName);
-    glBegin(GL_QUADS);
-    for (int i = 0; i < count; i++) _DrawBox_Roof(roofs[i]);
-    glEnd();
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_TEXTURE_2D);
-}
-
-void RoofBatch_Draw(RoofBatch* roofs) {
-    if (roofs->count > 0) _DrawBox_Textured(roofs->font, roofs->roofs, roofs->count);
-    roofs->count = 0;
-}
-
-// An icon roof: into the batch when there is one with room and the same
-// font, otherwise drawn at once.
-static void _DrawBox_IconRoof(const PendingRoof& roof, Font* font, RoofBatch* roofs) {
-    if (!roofs || roofs->count == kMaxPendingRoofs || (roofs->count > 0 && roofs->font != font)) {
-        _DrawBox_Textured(font, &roof, 1);
-        return;
-    }
-    roofs->font = font;
-    roofs->roofs[roofs->count++] = roof;
+// A roof from (x0, z1) round to (x0, z0), in one colour, with the corners of
+// uv on it when textured.
+static void _DrawBox_Roof(QuadBatch* batch, float x0, float x1, float z0, float z1, float y,
+                          Color4f c, UVRect uv) {
+    BoxVertex* q = _DrawBox_NewQuad(batch);
+    q[0] = {x0, y, z1, c.red, c.green, c.blue, uv.u, uv.v};
+    q[1] = {x1, y, z1, c.red, c.green, c.blue, uv.u + uv.w, uv.v};
+    q[2] = {x1, y, z0, c.red, c.green, c.blue, uv.u + uv.w, uv.v + uv.h};
+    q[3] = {x0, y, z0, c.red, c.green, c.blue, uv.u, uv.v + uv.h};
 }
 
 void IconCubeAt(const BuildingLook& look, const Building& building, const vec3* eye,
-                RoofBatch* roofs) {
+                QuadBatch* walls, QuadBatch* roofs) {
+    // Drawn at once: a batch of its own for the one box.
+    BoxVertex own[2][5 * 4];
+    QuadBatch ownWalls, ownRoof;
+    if (!walls) {
+        QuadBatch_Init(&ownWalls, own[0], 5 * 4);
+        QuadBatch_Init(&ownRoof, own[1], 4);
+        walls = &ownWalls;
+        roofs = &ownRoof;
+    }
     const vec3 o = building.origin;
     const Color4f base = look.base, top = look.top;
     const float h = building.size / 2.0f;
@@ -78,30 +99,30 @@ void IconCubeAt(const BuildingLook& look, const Building& building, const vec3* 
     // Seen from outside the box and above the ground, a face turned away from
     // the eye is always behind the others: leave it out.
     const bool all = eye == nullptr;
-    glBegin(GL_QUADS);
-    if (all || eye->x < x0) _DrawBox_Wall(-1, 0, x0, z0, x0, z1, y0, y1, base, top);
-    if (all || eye->z > z1) _DrawBox_Wall(0, 1, x1, z1, x0, z1, y0, y1, base, top);
-    if (all || eye->x > x1) _DrawBox_Wall(1, 0, x1, z1, x1, z0, y0, y1, base, top);
-    if (all || eye->z < z0) _DrawBox_Wall(0, -1, x1, z0, x0, z0, y0, y1, base, top);
+    if (all || eye->x < x0) _DrawBox_Wall(walls, x0, z0, x0, z1, y0, y1, base, top);
+    if (all || eye->z > z1) _DrawBox_Wall(walls, x1, z1, x0, z1, y0, y1, base, top);
+    if (all || eye->x > x1) _DrawBox_Wall(walls, x1, z1, x1, z0, y0, y1, base, top);
+    if (all || eye->z < z0) _DrawBox_Wall(walls, x1, z0, x0, z0, y0, y1, base, top);
     if (!all && eye->y <= y1) {
-        glEnd();
-        return;
+        // Roof unseen.
+    } else if (building.showIcon && look.font) {
+        if (!roofs) {
+            // No batch for the roof: drawn at once, after the walls so far.
+            QuadBatch_Draw(walls);
+            QuadBatch_Init(&ownRoof, own[1], 4);
+            roofs = &ownRoof;
+        }
+        if (roofs->count > 0 && roofs->font != look.font) QuadBatch_Draw(roofs);
+        roofs->font = look.font;
+        _DrawBox_Roof(roofs, x0, x1, z0, z1, y1, look.iconColor,
+                      Font_GetUVRectIcon(look.font, building.icon));
+    } else {
+        _DrawBox_Roof(walls, x0, x1, z0, z1, y1, base, {0, 0, 0, 0});
     }
-
-    if (building.showIcon && look.font) {
-        glEnd();
-        const PendingRoof roof = {
-            x0, x1, z0, z1, y1, Font_GetUVRectIcon(look.font, building.icon), look.iconColor};
-        _DrawBox_IconRoof(roof, look.font, all ? nullptr : roofs);
-        return;
+    if (walls == &ownWalls || roofs == &ownRoof) {
+        QuadBatch_Draw(walls);
+        QuadBatch_Draw(roofs);
     }
-    glNormal3f(0, 1, 0);
-    _DrawBox_Color(base);
-    glVertex3f(x0, y1, z1);
-    glVertex3f(x1, y1, z1);
-    glVertex3f(x1, y1, z0);
-    glVertex3f(x0, y1, z0);
-    glEnd();
 }
 
 // The faces of a box centred on the origin, in drawing order, each with its
@@ -128,44 +149,56 @@ static void _DrawBox_Turn(bool alongX, float x, float y, float z, float* out) {
     out[2] = alongX ? -x : z;
 }
 
-static void _DrawBox_Faces(vec3 o, bool alongX, float a, float b, float c, const Color4f* colors,
-                           int faceCount, bool normalPerVertex, const vec3* eye) {
-    glBegin(GL_QUADS);
-    for (int f = 0; f < faceCount; f++) {
+// The faces of a box at o, the ones the eye can see when there is one.
+static void _DrawBox_Faces(QuadBatch* batch, vec3 o, bool alongX, float a, float b, float c,
+                           const Color4f* colors, const vec3* eye) {
+    for (int f = 0; f < 6; f++) {
         const BoxFace& face = kBoxFaces[f];
         float n[3], v[3];
-        _DrawBox_Turn(alongX, face.normal[0], face.normal[1], face.normal[2], n);
         if (eye) {
             // A face whose outer side the eye is not on is hidden by the others.
+            _DrawBox_Turn(alongX, face.normal[0], face.normal[1], face.normal[2], n);
             _DrawBox_Turn(alongX, face.corners[0][0] * a, face.corners[0][1] * b,
                           face.corners[0][2] * c, v);
             const float toEye = (eye->x - o.x - v[0]) * n[0] + (eye->y - o.y - v[1]) * n[1] +
                                 (eye->z - o.z - v[2]) * n[2];
             if (toEye <= 0) continue;
         }
-        if (colors) _DrawBox_Color(colors[f]);
-        glNormal3fv(n);
+        BoxVertex* q = _DrawBox_NewQuad(batch);
         for (int k = 0; k < 4; k++) {
-            if (normalPerVertex) glNormal3fv(n);
             _DrawBox_Turn(alongX, face.corners[k][0] * a, face.corners[k][1] * b,
                           face.corners[k][2] * c, v);
-            glVertex3f(o.x + v[0], o.y + v[1], o.z + v[2]);
+            _DrawBox_Corner(q + k, o.x + v[0], o.y + v[1], o.z + v[2], colors[f]);
         }
     }
-    glEnd();
 }
 
 void ColorCube(float a, float b, float c, Color4f front, Color4f back, Color4f side,
                Color4f right) {
-    ColorCubeAt({{0, 0, 0}, false, a, b, c, front, back, side, right}, nullptr);
+    ColorCubeAt({{0, 0, 0}, false, a, b, c, front, back, side, right}, nullptr, nullptr);
 }
 
-void ColorCubeAt(const CarBox& car, const vec3* eye) {
+void ColorCubeAt(const CarBox& car, const vec3* eye, QuadBatch* walls) {
     const Color4f colors[6] = {car.side, car.front, car.right, car.back, car.side, car.side};
-    _DrawBox_Faces(car.origin, car.alongX, car.a, car.b, car.c, colors, 6, false, eye);
+    BoxVertex own[6 * 4];
+    QuadBatch ownWalls;
+    if (!walls) QuadBatch_Init(&ownWalls, own, 6 * 4);
+    _DrawBox_Faces(walls ? walls : &ownWalls, car.origin, car.alongX, car.a, car.b, car.c, colors,
+                   eye);
+    if (!walls) QuadBatch_Draw(&ownWalls);
 }
 
+// In the current colour, a normal at every corner.
 void SolidCube(float size) {
     const float h = size / 2.0f;
-    _DrawBox_Faces({0, 0, 0}, false, h, h, h, nullptr, 5, true, nullptr);
+    glBegin(GL_QUADS);
+    for (int f = 0; f < 5; f++) {
+        const BoxFace& face = kBoxFaces[f];
+        glNormal3fv(face.normal);
+        for (int k = 0; k < 4; k++) {
+            glNormal3fv(face.normal);
+            glVertex3f(face.corners[k][0] * h, face.corners[k][1] * h, face.corners[k][2] * h);
+        }
+    }
+    glEnd();
 }

@@ -8,16 +8,15 @@
 // cube in the current colour. Only red, green and blue of each colour are
 // used; lighting is never on, so the normals given do not change the picture.
 //
-// Batching. A whole city reaches GL in few batches, the same picture as box
-// by box under the model-view matrix:
+// Batching. A whole city reaches GL in a few client vertex arrays, the same
+// picture as box by box in immediate mode:
 // - IconCubeAt and ColorCubeAt place a box by moving its vertices, not the
-//   matrix: a matrix change ends the driver's batch of immediate-mode
-//   vertices.
+//   matrix, and append its quads to a QuadBatch that glDrawArrays draws.
 // - Given an eye (in the boxes' coordinates, outside every box and, for a
 //   building, above the ground), they leave out the faces turned away from
 //   it, which the others always hide: half the pixels.
-// - Given a RoofBatch too, IconCubeAt keeps icon roofs back for
-//   RoofBatch_Draw, which draws them all under one texture binding. Roofs and
+// - Given a batch for them too, IconCubeAt keeps icon roofs apart, to be
+//   drawn together under one texture binding after the walls. Roofs and
 //   walls of different buildings never touch, so drawing the roofs later
 //   changes nothing in the depth-tested picture.
 #pragma once
@@ -58,25 +57,31 @@ struct CarBox {
     Color4f front, back, side, right;
 };
 
-// Icon roofs kept back to be drawn together. Fixed capacity: when it is full,
-// or a roof of another font comes, a roof is drawn at once instead.
-struct PendingRoof {
-    float x0, x1, z0, z1, y;
-    UVRect uv;
-    Color4f color;
+// Quads on their way to GL: four corners each, a position and a colour per
+// corner, texture coordinates in a batch of icon roofs. A batch does not own
+// its corners; QuadBatch_Init gives it storage. When the storage is full, or
+// a roof of another font comes, the quads so far are drawn first, so the
+// order of drawing is always the order of appending.
+struct BoxVertex {
+    float x, y, z;
+    float r, g, b;
+    float u, v;
 };
-enum { kMaxPendingRoofs = 1024 };
-struct RoofBatch {
-    PendingRoof roofs[kMaxPendingRoofs];
+struct QuadBatch {
+    BoxVertex* vertices;
+    int capacity; // corners; a multiple of 4
     int count;
-    Font* font;
+    Font* font; // a batch of icon roofs: the font whose texture they wear
 };
+void QuadBatch_Init(QuadBatch* batch, BoxVertex* storage, int capacity);
+// Draws the quads appended since the last draw with glDrawArrays and empties
+// the batch. The current colour is left as the last quad's, as immediate
+// mode would leave it.
+void QuadBatch_Draw(QuadBatch* batch);
 
-// The boxes placed and seen as above; without an eye every face is drawn,
-// and without a batch (or an eye) the icon roof at once.
+// The boxes placed and seen as above, their quads appended to walls (and icon
+// roofs to roofs, when given). Without an eye every face is appended; without
+// walls the box is drawn at once, icon roof included.
 void IconCubeAt(const BuildingLook& look, const Building& building, const vec3* eye,
-                RoofBatch* roofs);
-void ColorCubeAt(const CarBox& car, const vec3* eye);
-// Draws the roofs kept back and empties the batch. Call it after the last
-// IconCubeAt of a city.
-void RoofBatch_Draw(RoofBatch* roofs);
+                QuadBatch* walls, QuadBatch* roofs);
+void ColorCubeAt(const CarBox& car, const vec3* eye, QuadBatch* walls);

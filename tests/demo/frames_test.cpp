@@ -1,9 +1,16 @@
 // Whole frames of the show, drawn by Demo::Draw and read back from GL.
+#define GL_GLEXT_PROTOTYPES
 #include "demo_test_helpers.h"
 
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <cstring>
 
 namespace {
 
@@ -60,6 +67,45 @@ TEST_F(FramesTest, AMapFrameShowsTheCrossedTopSquare) {
     EXPECT_GT(onLeftSide, 390);
     EXPECT_GT(onDiagonal, 390);
     EXPECT_TRUE(_Close(_Rgb(px, 240 * 640 + 20), islandColors[16])) << "black outside the map";
+}
+
+TEST_F(FramesTest, TheCityLeavesOutOnlyBoxesThatReachNoPixel) {
+    // Every eighth row the city is on screen. Drawn alone, the buildings and
+    // cars the city leaves out pass no sample. The frame is the same with all
+    // boxes but for a pixel or two at a car's edge: the driver rounds a batch
+    // that needs no clipping a little differently.
+    TrackOverride noShip(&racer_scale, 0.0f), noOverlay(&cube_target_overlay, 0.0f);
+    GLuint query;
+    glGenQueries(1, &query);
+    int rows = 0, leftOut = 0, differing = 0;
+    for (int row = 0; row < 1048; row += 8) {
+        DemoTest_SetRow(row);
+        if (Rocket_Int(scene) != 1) continue;
+        SCOPED_TRACE(row);
+        rows++;
+        Demo_SetViewCulling(DemoDrawOutOfView);
+        glBeginQuery(GL_SAMPLES_PASSED, query);
+        _Frame(row, "left_out.png");
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint samples = 1;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+        EXPECT_EQ(samples, 0u) << "a box left out reaches the picture";
+        leftOut += Demo_CityBoxesDrawn() > 0;
+
+        Demo_SetViewCulling(DemoDrawAll);
+        const std::vector<uint8_t> all = _Frame(row, "all.png");
+        Demo_SetViewCulling(DemoDrawInView);
+        const std::vector<uint8_t> inView = _Frame(row, "in_view.png");
+        int frameDiffering = 0;
+        for (size_t i = 0; i < all.size(); i += 4)
+            frameDiffering += memcmp(&all[i], &inView[i], 3) != 0;
+        EXPECT_LE(frameDiffering, 4) << "pixels differ";
+        differing += frameDiffering;
+    }
+    glDeleteQueries(1, &query);
+    EXPECT_GT(rows, 60);
+    EXPECT_GT(leftOut, rows / 2) << "most views leave some of the city out";
+    printf("%d rows, %d leaving boxes out, %d pixels differing in all\n", rows, leftOut, differing);
 }
 
 TEST_F(FramesTest, ACityFrameShowsWallsInThePaletteColours) {
