@@ -64,7 +64,7 @@ Mesh* Mesh_CreateStarBorder(float width, float radius, float innerRatio, int poi
 void Mesh_SetupVertexArrays(Mesh* mesh);
 void Mesh_DrawElements(Mesh* mesh);
 void Mesh_DrawPoints(Mesh* mesh);
-void Mesh_DrawLines(Mesh* mesh);   // one line loop per triangle
+void Mesh_DrawLines(Mesh* mesh);   // every triangle's outline
 void Mesh_DrawNormals(Mesh* mesh); // a line from each corner's position along its normal
 void Mesh_DrawStarBorder(float width, float radius, float innerRatio, int points);
 

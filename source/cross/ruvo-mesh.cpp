@@ -202,16 +202,20 @@ void Mesh_DrawPoints(Mesh* mesh) {
 
 void Mesh_DrawLines(Mesh* mesh) {
     glDisableClientState(GL_VERTEX_ARRAY);
-    for (int32_t k = 0; k < mesh->indexCount; k += 3) {
-        vec3 a = Mesh_GetPosition(mesh, (uint16_t)k);
-        vec3 b = Mesh_GetPosition(mesh, (uint16_t)(k + 1));
-        vec3 c = Mesh_GetPosition(mesh, (uint16_t)(k + 2));
-        glBegin(GL_LINE_LOOP);
-        glVertex3f(a.x, a.y, a.z);
-        glVertex3f(b.x, b.y, b.z);
-        glVertex3f(c.x, c.y, c.z);
-        glEnd();
+    // A triangle's outline is its three edges in turn, as a line loop would
+    // draw them; as separate lines the whole mesh is one draw.
+    glBegin(GL_LINES);
+    for (int32_t k = 0; k + 2 < mesh->indexCount; k += 3) {
+        const vec3 corners[3] = {Mesh_GetPosition(mesh, (uint16_t)k),
+                                 Mesh_GetPosition(mesh, (uint16_t)(k + 1)),
+                                 Mesh_GetPosition(mesh, (uint16_t)(k + 2))};
+        for (int e = 0; e < 3; e++) {
+            const vec3 from = corners[e], to = corners[(e + 1) % 3];
+            glVertex3f(from.x, from.y, from.z);
+            glVertex3f(to.x, to.y, to.z);
+        }
     }
+    glEnd();
 }
 
 void Mesh_DrawNormals(Mesh* mesh) {
