@@ -5,6 +5,8 @@
 // one row Rocket_UpdateRow set for this update. The city is rebuilt from the
 // generator every frame; the traffic's only state is carOffset, the blips'
 // only state is blipSize.
+// Occlusion queries (GL 1.5) for the check of the boxes left out.
+#define GL_GLEXT_PROTOTYPES
 #include "demo.h"
 
 #include "drawBox.h"
@@ -18,6 +20,7 @@
 #include "ruvo/ruvo-math.h"
 #include "ruvo/ruvo-menu.h"
 #include "ruvo/ruvo-mesh.h"
+#include "ruvo/ruvo-occlusion.h"
 #include "ruvo/ruvo-palette.h"
 #include "ruvo/ruvo-scene.h"
 #include "ruvo/pc-platform.h"
@@ -25,6 +28,7 @@
 
 #include <GL/freeglut.h>
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -289,7 +293,7 @@ static int recursion_depth;
 // functions (drawBox.h says how the boxes are batched). Demo::CubeScene gives
 // it the camera's eye and view; without them (a city or traffic drawn on its
 // own) every face of every box is drawn.
-enum { kMaxBuildings = 4096, kBatchCorners = 16384 };
+enum { kMaxBuildings = 4096, kMaxCars = 4096, kBatchCorners = 16384 };
 struct CityFrame {
     // Where Demo::DrawCubes stands: its translations, applied to the
     // buildings' vertices instead of the model-view matrix.
@@ -297,10 +301,18 @@ struct CityFrame {
     // The camera's eye in the city's frame (eyeAt), or null.
     const vec3* eye;
     vec3 eyeAt;
-    // The camera's view volume in the city's frame; with an eye, the boxes
-    // `culling` chooses by it are drawn.
-    Frustum view;
+    // With an eye, the boxes that may reach a pixel are drawn, as `culling`
+    // says: not those wholly outside the camera's view volume (in the city's
+    // frame) or hidden behind the walls drawn before them.
     DemoCulling culling;
+    Frustum view;
+    OcclusionBuffer hidden;
+    // The boxes left out, when they are to be drawn last.
+    int leftOutBuildings[kMaxBuildings];
+    int leftOutBuildingCount;
+    CarBox leftOutCars[kMaxCars];
+    int leftOutCarCount;
+    uint32_t leftOutSamples;
     BuildingLook look;
     // With an eye, the buildings laid out, drawn nearest first once the whole
     // city is: the hidden walls behind then fail the depth test.
@@ -332,6 +344,10 @@ int Demo_CityBoxesDrawn() {
     return city_.boxesDrawn;
 }
 
+uint32_t Demo_CityLeftOutSamples() {
+    return city_.leftOutSamples;
+}
+
 // The camera's eye turned back into the city's frame, which is turned by
 // `turn` degrees about Y.
 static void _Demo_SeeCityFrom(CityFrame& city, vec3 eye, float turn) {
@@ -339,13 +355,42 @@ static void _Demo_SeeCityFrom(CityFrame& city, vec3 eye, float turn) {
     city.eyeAt = {c * eye.x - s * eye.z, eye.y, s * eye.x + c * eye.z};
     city.eye = &city.eyeAt;
     // The model-view matrix is the city's frame now.
-    city.view = Frustum_FromGL();
+    float clip[16];
+    ruvo_GetClipMatrix(clip);
+    city.view = Frustum_FromMatrix(clip);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    Occlusion_Begin(&city.hidden, clip, viewport[2], viewport[3]);
     city.culling = culling_;
+    city.leftOutBuildingCount = 0;
+    city.leftOutCarCount = 0;
+    city.leftOutSamples = 0;
 }
 
+// Whether a box is drawn now: always without an eye or when all are;
+// otherwise when it may reach a pixel.
 static bool _Demo_Drawn(const CityFrame& city, vec3 lo, vec3 hi) {
     if (!city.eye || city.culling == DemoDrawAll) return true;
-    return Frustum_BoxOutside(city.view, lo, hi) == (city.culling == DemoDrawOutOfView);
+    return !Frustum_BoxOutside(city.view, lo, hi) && !Occlusion_BoxHidden(&city.hidden, lo, hi);
+}
+
+// The boxes left out, drawn after all others and counted by the samples that
+// pass the depth test: none, when leaving them out changed no pixel.
+static void _Demo_DrawLeftOut(CityFrame& city) {
+    if (city.culling != DemoDrawLeftOutLast) return;
+    GLuint query;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_SAMPLES_PASSED, query);
+    for (int i = 0; i < city.leftOutBuildingCount; i++)
+        IconCubeAt(city.look, city.buildings[city.leftOutBuildings[i]], city.eye, &city.walls,
+                   &city.roofs);
+    for (int i = 0; i < city.leftOutCarCount; i++)
+        ColorCubeAt(city.leftOutCars[i], city.eye, &city.walls);
+    QuadBatch_Draw(&city.walls);
+    QuadBatch_Draw(&city.roofs);
+    glEndQuery(GL_SAMPLES_PASSED);
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &city.leftOutSamples);
+    glDeleteQueries(1, &query);
 }
 
 void Demo::CubeScene() {
@@ -376,6 +421,7 @@ void Demo::CubeScene() {
     city_.boxesDrawn = 0;
     QuadCubes();
     DrawCars();
+    _Demo_DrawLeftOut(city_);
     city_.eye = nullptr;
     DrawRacer();
     glPopMatrix();
@@ -387,25 +433,42 @@ using Nearness = CityFrame::Nearness;
 
 static void _Demo_DrawBuildings(CityFrame& city) {
     const vec3 eye = *city.eye;
-    // Each building in view by its distance from the eye, ties in the order
-    // laid out: the order of drawing does not depend on what was left out.
-    int kept = 0;
+    // Each building by its distance from the eye, ties in the order laid
+    // out, so the order of drawing never depends on what is left out.
     for (int i = 0; i < city.buildingCount; i++) {
-        const Building& b = city.buildings[i];
+        const float dx = city.buildings[i].origin.x - eye.x;
+        const float dz = city.buildings[i].origin.z - eye.z;
+        city.order[i] = {dx * dx + dz * dz, i};
+    }
+    std::sort(city.order, city.order + city.buildingCount,
+              [](const Nearness& a, const Nearness& b) {
+                  return a.distance < b.distance || (a.distance == b.distance && a.index < b.index);
+              });
+    for (int i = 0; i < city.buildingCount; i++) {
+        const int index = city.order[i].index;
+        const Building& b = city.buildings[index];
         const float h = b.size / 2.0f;
         const vec3 lo = {b.origin.x - h, b.origin.y, b.origin.z - h};
         const vec3 hi = {b.origin.x + h, b.origin.y + b.height, b.origin.z + h};
-        if (!_Demo_Drawn(city, lo, hi)) continue;
-        const float dx = b.origin.x - eye.x, dz = b.origin.z - eye.z;
-        city.order[kept++] = {dx * dx + dz * dz, i};
+        if (!_Demo_Drawn(city, lo, hi)) {
+            if (city.culling == DemoDrawLeftOutLast)
+                city.leftOutBuildings[city.leftOutBuildingCount++] = index;
+            continue;
+        }
+        // Its walls and plain roof hide what is behind them: the quads just
+        // appended, unless the batch was drawn in between.
+        const int first = city.walls.count;
+        IconCubeAt(city.look, b, city.eye, &city.walls, &city.roofs);
+        for (int q = first; q < city.walls.count; q += 4) {
+            const BoxVertex* v = &city.walls.vertices[q];
+            const vec3 corners[4] = {{v[0].x, v[0].y, v[0].z},
+                                     {v[1].x, v[1].y, v[1].z},
+                                     {v[2].x, v[2].y, v[2].z},
+                                     {v[3].x, v[3].y, v[3].z}};
+            Occlusion_AddQuad(&city.hidden, corners);
+        }
+        city.boxesDrawn++;
     }
-    std::sort(city.order, city.order + kept, [](const Nearness& a, const Nearness& b) {
-        return a.distance < b.distance || (a.distance == b.distance && a.index < b.index);
-    });
-    for (int i = 0; i < kept; i++)
-        IconCubeAt(city.look, city.buildings[city.order[i].index], city.eye, &city.walls,
-                   &city.roofs);
-    city.boxesDrawn += kept;
 }
 
 // The city's batches ready for a frame.
@@ -502,6 +565,8 @@ void Demo::DrawCarLine(vec3 start, vec3 direction, float length, int count, bool
                         {o.x + half.x, o.y + half.y, o.z + half.z})) {
             ColorCubeAt(car, city_.eye, &city_.walls);
             city_.boxesDrawn++;
+        } else if (city_.culling == DemoDrawLeftOutLast && city_.leftOutCarCount < kMaxCars) {
+            city_.leftOutCars[city_.leftOutCarCount++] = car;
         }
         p.x += step * direction.x;
         p.y += step * direction.y;

@@ -108,11 +108,16 @@ typedef float (*DemoDeltaTimeSource)();
 void Demo_SetDeltaTimeSource(DemoDeltaTimeSource source);
 
 // Which of the city's buildings and cars are drawn: by default only those
-// that can reach a pixel, leaving out the ones wholly outside the camera's
-// view; all of them (the same picture, more slowly); or, to check the first,
-// only the ones it leaves out.
-enum DemoCulling { DemoDrawInView, DemoDrawAll, DemoDrawOutOfView };
+// that may reach a pixel, leaving out the ones wholly outside the camera's
+// view or hidden behind the walls drawn before them; all of them (the same
+// picture, more slowly); or, to check the first, those that may reach a pixel
+// and then, last, the ones left out, counting the samples they add.
+enum DemoCulling { DemoDrawInView, DemoDrawAll, DemoDrawLeftOutLast };
 void Demo_SetViewCulling(DemoCulling culling);
-// Buildings and cars the city drew in its last frame.
+// Buildings and cars the city drew in its last frame (the ones left out and
+// drawn last not counted).
 int Demo_CityBoxesDrawn();
+// The samples the boxes left out added when drawn last (DemoDrawLeftOutLast):
+// 0 when leaving them out changed no pixel.
+uint32_t Demo_CityLeftOutSamples();
 float Demo_GetDeltaTime();

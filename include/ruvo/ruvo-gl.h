@@ -36,6 +36,9 @@ struct Frustum {
 // The view volume of a column-major projection times model-view matrix, in
 // the model-view's own coordinates.
 Frustum Frustum_FromMatrix(const float clipFromModel[16]);
+// The current projection times model-view matrix, column-major: clip
+// coordinates from the model-view's own.
+void ruvo_GetClipMatrix(float clipFromModel[16]);
 // The view volume of the current projection and model-view matrices.
 Frustum Frustum_FromGL();
 // True when the axis-aligned box from lo to hi lies wholly outside one plane,

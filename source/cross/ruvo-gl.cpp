@@ -45,8 +45,8 @@ Frustum Frustum_FromMatrix(const float m[16]) {
     return f;
 }
 
-Frustum Frustum_FromGL() {
-    float projection[16], modelView[16], clip[16];
+void ruvo_GetClipMatrix(float clip[16]) {
+    float projection[16], modelView[16];
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
     for (int c = 0; c < 4; c++)
@@ -55,6 +55,11 @@ Frustum Frustum_FromGL() {
             for (int k = 0; k < 4; k++) sum += projection[k * 4 + r] * modelView[c * 4 + k];
             clip[c * 4 + r] = sum;
         }
+}
+
+Frustum Frustum_FromGL() {
+    float clip[16];
+    ruvo_GetClipMatrix(clip);
     return Frustum_FromMatrix(clip);
 }
 

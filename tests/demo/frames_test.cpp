@@ -1,15 +1,10 @@
 // Whole frames of the show, drawn by Demo::Draw and read back from GL.
-#define GL_GLEXT_PROTOTYPES
 #include "demo_test_helpers.h"
 
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
-#include <GL/glext.h>
-
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <cstring>
 
 namespace {
@@ -70,41 +65,33 @@ TEST_F(FramesTest, AMapFrameShowsTheCrossedTopSquare) {
 }
 
 TEST_F(FramesTest, TheCityLeavesOutOnlyBoxesThatReachNoPixel) {
-    // Every eighth row the city is on screen. Drawn alone, the buildings and
-    // cars the city leaves out pass no sample. The frame is the same with all
-    // boxes but for a pixel or two at a car's edge: the driver rounds a batch
-    // that needs no clipping a little differently.
-    TrackOverride noShip(&racer_scale, 0.0f), noOverlay(&cube_target_overlay, 0.0f);
-    GLuint query;
-    glGenQueries(1, &query);
+    // Every eighth row the city is on screen. The buildings and cars it
+    // leaves out, drawn after all the others, pass no sample. The frame is the
+    // same as with every box drawn but for a pixel or two at a car's edge: the
+    // driver rounds a batch that needs no clipping a little differently.
     int rows = 0, leftOut = 0, differing = 0;
     for (int row = 0; row < 1048; row += 8) {
         DemoTest_SetRow(row);
         if (Rocket_Int(scene) != 1) continue;
         SCOPED_TRACE(row);
         rows++;
-        Demo_SetViewCulling(DemoDrawOutOfView);
-        glBeginQuery(GL_SAMPLES_PASSED, query);
-        _Frame(row, "left_out.png");
-        glEndQuery(GL_SAMPLES_PASSED);
-        GLuint samples = 1;
-        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
-        EXPECT_EQ(samples, 0u) << "a box left out reaches the picture";
-        leftOut += Demo_CityBoxesDrawn() > 0;
-
         Demo_SetViewCulling(DemoDrawAll);
         const std::vector<uint8_t> all = _Frame(row, "all.png");
+        const int allBoxes = Demo_CityBoxesDrawn();
+        Demo_SetViewCulling(DemoDrawLeftOutLast);
+        _Frame(row, "left_out_last.png");
+        EXPECT_EQ(Demo_CityLeftOutSamples(), 0u) << "a box left out reaches the picture";
         Demo_SetViewCulling(DemoDrawInView);
-        const std::vector<uint8_t> inView = _Frame(row, "in_view.png");
+        const std::vector<uint8_t> culled = _Frame(row, "culled.png");
+        leftOut += Demo_CityBoxesDrawn() < allBoxes;
         int frameDiffering = 0;
         for (size_t i = 0; i < all.size(); i += 4)
-            frameDiffering += memcmp(&all[i], &inView[i], 3) != 0;
+            frameDiffering += memcmp(&all[i], &culled[i], 3) != 0;
         EXPECT_LE(frameDiffering, 4) << "pixels differ";
         differing += frameDiffering;
     }
-    glDeleteQueries(1, &query);
     EXPECT_GT(rows, 60);
-    EXPECT_GT(leftOut, rows / 2) << "most views leave some of the city out";
+    EXPECT_GT(leftOut, rows * 9 / 10) << "nearly every view leaves some of the city out";
     printf("%d rows, %d leaving boxes out, %d pixels differing in all\n", rows, leftOut, differing);
 }
 
