@@ -47,13 +47,23 @@ void Occlusion_AddQuad(OcclusionBuffer* b, const vec3 corners[4]) {
         if (!(z[k] >= -1.0f && z[k] <= 1.0f)) return; // clipped by the near or far plane
         farthest = std::max(farthest, z[k]);
     }
-    // Edges with the inside on their left, whichever way the corners turn.
+    // Each edge as a function of the pixel, positive inside, whichever way
+    // the corners turn.
     float area = 0.0f;
     for (int k = 0; k < 4; k++) area += x[k] * y[(k + 1) % 4] - x[(k + 1) % 4] * y[k];
     if (std::fabs(area) < 1.0f) return;
     const float turn = area > 0 ? 1.0f : -1.0f;
+    float ea[4], eb[4], ec[4];
+    for (int k = 0; k < 4; k++) {
+        const float ex = x[(k + 1) % 4] - x[k], ey = y[(k + 1) % 4] - y[k];
+        ea[k] = -turn * ey;
+        eb[k] = turn * ex;
+        ec[k] = -(ea[k] * x[k] + eb[k] * y[k]);
+    }
     const float left = *std::min_element(x, x + 4), right = *std::max_element(x, x + 4);
     const float bottom = *std::min_element(y, y + 4), top = *std::max_element(y, y + 4);
+    // Too small to cover a whole cell.
+    if (right - left < b->cellWidth || top - bottom < b->cellHeight) return;
     int c0, c1, r0, r1;
     if (!_Occlusion_Cells(left, right, b->cellWidth, kOcclusionColumns, &c0, &c1) ||
         !_Occlusion_Cells(bottom, top, b->cellHeight, kOcclusionRows, &r0, &r1))
@@ -61,15 +71,12 @@ void Occlusion_AddQuad(OcclusionBuffer* b, const vec3 corners[4]) {
     for (int r = r0; r <= r1; r++)
         for (int c = c0; c <= c1; c++) {
             if (b->depth[r][c] <= farthest) continue;
-            const float cx[2] = {c * b->cellWidth, (c + 1) * b->cellWidth};
-            const float cy[2] = {r * b->cellHeight, (r + 1) * b->cellHeight};
+            // A cell is inside when its corner lowest on every edge function is.
             bool inside = true;
             for (int k = 0; k < 4 && inside; k++) {
-                const float ex = x[(k + 1) % 4] - x[k], ey = y[(k + 1) % 4] - y[k];
-                for (int i = 0; i < 4 && inside; i++) {
-                    const float px = cx[i & 1] - x[k], py = cy[i >> 1] - y[k];
-                    inside = turn * (ex * py - ey * px) > 0.0f;
-                }
+                const float px = (ea[k] >= 0 ? c : c + 1) * b->cellWidth;
+                const float py = (eb[k] >= 0 ? r : r + 1) * b->cellHeight;
+                inside = ea[k] * px + eb[k] * py + ec[k] > 0.0f;
             }
             if (inside) b->depth[r][c] = farthest;
         }
