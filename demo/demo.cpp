@@ -293,7 +293,7 @@ static int recursion_depth;
 // functions (drawBox.h says how the boxes are batched). Demo::CubeScene gives
 // it the camera's eye and view; without them (a city or traffic drawn on its
 // own) every face of every box is drawn.
-enum { kMaxBuildings = 4096, kMaxCars = 4096, kBatchCorners = 16384 };
+enum { kMaxBuildings = 4096, kMaxCars = 4096, kBatchCorners = 16384, kMostOccluders = 256 };
 struct CityFrame {
     // Where Demo::DrawCubes stands: its translations, applied to the
     // buildings' vertices instead of the model-view matrix.
@@ -456,9 +456,14 @@ static void _Demo_DrawBuildings(CityFrame& city) {
             continue;
         }
         // Its walls and plain roof hide what is behind them: the quads just
-        // appended, unless the batch was drawn in between.
+        // appended, unless the batch was drawn in between. The nearest
+        // buildings hide the most; farther ones are not worth their cost.
         const int first = city.walls.count;
         IconCubeAt(city.look, b, city.eye, &city.walls, &city.roofs);
+        if (city.boxesDrawn >= kMostOccluders) {
+            city.boxesDrawn++;
+            continue;
+        }
         for (int q = first; q < city.walls.count; q += 4) {
             const BoxVertex* v = &city.walls.vertices[q];
             const vec3 corners[4] = {{v[0].x, v[0].y, v[0].z},
