@@ -307,6 +307,7 @@ struct CityFrame {
     DemoCulling culling;
     Frustum view;
     OcclusionBuffer hidden;
+    bool occluding; // whether the depth picture is kept and asked
     // The boxes left out, when they are to be drawn last.
     int leftOutBuildings[kMaxBuildings];
     int leftOutBuildingCount;
@@ -361,6 +362,7 @@ static void _Demo_SeeCityFrom(CityFrame& city, vec3 eye, float turn) {
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     Occlusion_Begin(&city.hidden, clip, viewport[2], viewport[3]);
+    city.occluding = true;
     city.culling = culling_;
     city.leftOutBuildingCount = 0;
     city.leftOutCarCount = 0;
@@ -371,7 +373,8 @@ static void _Demo_SeeCityFrom(CityFrame& city, vec3 eye, float turn) {
 // otherwise when it may reach a pixel.
 static bool _Demo_Drawn(const CityFrame& city, vec3 lo, vec3 hi) {
     if (!city.eye || city.culling == DemoDrawAll) return true;
-    return !Frustum_BoxOutside(city.view, lo, hi) && !Occlusion_BoxHidden(&city.hidden, lo, hi);
+    return !Frustum_BoxOutside(city.view, lo, hi) &&
+           !(city.occluding && Occlusion_BoxHidden(&city.hidden, lo, hi));
 }
 
 // The boxes left out, drawn after all others and counted by the samples that
@@ -435,11 +438,17 @@ static void _Demo_DrawBuildings(CityFrame& city) {
     const vec3 eye = *city.eye;
     // Each building by its distance from the eye, ties in the order laid
     // out, so the order of drawing never depends on what is left out.
+    float tallest = 0.0f;
     for (int i = 0; i < city.buildingCount; i++) {
-        const float dx = city.buildings[i].origin.x - eye.x;
-        const float dz = city.buildings[i].origin.z - eye.z;
+        const Building& b = city.buildings[i];
+        const float dx = b.origin.x - eye.x, dz = b.origin.z - eye.z;
         city.order[i] = {dx * dx + dz * dz, i};
+        tallest = fmaxf(tallest, b.origin.y + b.height);
     }
+    // Seen from well above the tallest roof, every building shows its roof
+    // over the ones before it: the depth picture would hide next to nothing
+    // for its cost.
+    city.occluding = eye.y < 1.25f * tallest;
     std::sort(city.order, city.order + city.buildingCount,
               [](const Nearness& a, const Nearness& b) {
                   return a.distance < b.distance || (a.distance == b.distance && a.index < b.index);
@@ -460,7 +469,7 @@ static void _Demo_DrawBuildings(CityFrame& city) {
         // buildings hide the most; farther ones are not worth their cost.
         const int first = city.walls.count;
         IconCubeAt(city.look, b, city.eye, &city.walls, &city.roofs);
-        if (city.boxesDrawn >= kMostOccluders) {
+        if (!city.occluding || city.boxesDrawn >= kMostOccluders) {
             city.boxesDrawn++;
             continue;
         }
