@@ -97,18 +97,24 @@ static void _Capture_Label(int width, int height, double seconds) {
     Font_Print(demo.font, 0xFFFFFFFF, 3, 11, 9, text);
 }
 
-// The framebuffer as RGB rows, top row first (GL reads the bottom row first).
+// The framebuffer as RGB rows, top row first (GL reads the bottom row first);
+// for a video, as GL's own RGBA rows, bottom first, which the conversion to
+// the encoder's format reads without a copy.
 struct Picture {
     int width, height;
     std::vector<uint8_t> readback, rgb;
 };
 
 static Picture _Capture_NewPicture(int width, int height) {
-    const size_t bytes = (size_t)width * height * 3;
-    return {width, height, std::vector<uint8_t>(bytes), std::vector<uint8_t>(bytes)};
+    const size_t pixels = (size_t)width * height;
+    return {width, height, std::vector<uint8_t>(pixels * 4), std::vector<uint8_t>(pixels * 3)};
 }
 
-static void _Capture_ReadPicture(Picture* p) {
+static void _Capture_ReadPicture(Picture* p, bool forVideo) {
+    if (forVideo) {
+        glReadPixels(0, 0, p->width, p->height, GL_RGBA, GL_UNSIGNED_BYTE, p->readback.data());
+        return;
+    }
     const size_t rowBytes = (size_t)p->width * 3;
     glReadPixels(0, 0, p->width, p->height, GL_RGB, GL_UNSIGNED_BYTE, p->readback.data());
     for (int y = 0; y < p->height; y++)
@@ -116,33 +122,34 @@ static void _Capture_ReadPicture(Picture* p) {
                rowBytes);
 }
 
-// RGB rows, top first, to planar 4:2:0 YCbCr (BT.601, video range), the
-// encoder's own format: the conversion is spread over the workers and the
-// pipes carry half the bytes.
-static void _Capture_ToI420(const uint8_t* rgb, int width, int height, uint8_t* out) {
+// GL's RGBA rows, bottom first, to planar 4:2:0 YCbCr (BT.601, video range)
+// top first, the encoder's own format: the conversion is spread over the
+// workers and the pipes carry half the bytes.
+static void _Capture_ToI420(const uint8_t* rgba, int width, int height, uint8_t* out) {
     uint8_t* yPlane = out;
     uint8_t* uPlane = out + (size_t)width * height;
     uint8_t* vPlane = uPlane + (size_t)(width / 2) * (height / 2);
+    const auto row = [&](int y) { return rgba + (size_t)(height - 1 - y) * width * 4; };
     for (int y = 0; y < height; y++) {
-        const uint8_t* c = rgb + (size_t)y * width * 3;
-        uint8_t* row = yPlane + (size_t)y * width;
-        for (int x = 0; x < width; x++, c += 3)
-            row[x] = (uint8_t)(((66 * c[0] + 129 * c[1] + 25 * c[2] + 128) >> 8) + 16);
+        const uint8_t* c = row(y);
+        uint8_t* luma = yPlane + (size_t)y * width;
+        for (int x = 0; x < width; x++, c += 4)
+            luma[x] = (uint8_t)(((66 * c[0] + 129 * c[1] + 25 * c[2] + 128) >> 8) + 16);
     }
-    for (int y = 0; y < height / 2; y++)
+    for (int y = 0; y < height / 2; y++) {
+        const uint8_t* upper = row(2 * y);
+        const uint8_t* lower = row(2 * y + 1);
         for (int x = 0; x < width / 2; x++) {
-            int r = 0, g = 0, b = 0;
-            for (int dy = 0; dy < 2; dy++)
-                for (int dx = 0; dx < 2; dx++) {
-                    const uint8_t* c = rgb + ((size_t)(2 * y + dy) * width + 2 * x + dx) * 3;
-                    r += c[0];
-                    g += c[1];
-                    b += c[2];
-                }
+            const uint8_t* a = upper + 8 * x;
+            const uint8_t* b = lower + 8 * x;
+            const int r = a[0] + a[4] + b[0] + b[4];
+            const int g = a[1] + a[5] + b[1] + b[5];
+            const int bl = a[2] + a[6] + b[2] + b[6];
             const size_t i = (size_t)y * (width / 2) + x;
-            uPlane[i] = (uint8_t)(((-38 * r - 74 * g + 112 * b + 512) >> 10) + 128);
-            vPlane[i] = (uint8_t)(((112 * r - 94 * g - 18 * b + 512) >> 10) + 128);
+            uPlane[i] = (uint8_t)(((-38 * r - 74 * g + 112 * bl + 512) >> 10) + 128);
+            vPlane[i] = (uint8_t)(((112 * r - 94 * g - 18 * bl + 512) >> 10) + 128);
         }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -166,7 +173,7 @@ static void _Capture_SendFrame(const CaptureOptions& o, const Picture& p,
     const std::vector<uint8_t>* send = &p.rgb;
     if (o.mode == ModeVideo) {
         const double cpu0 = Capture_CpuSeconds();
-        _Capture_ToI420(p.rgb.data(), p.width, p.height, video->data());
+        _Capture_ToI420(p.readback.data(), p.width, p.height, video->data());
         report->renderCpu += Capture_CpuSeconds() - cpu0;
         send = video;
     }
@@ -187,7 +194,7 @@ void Capture_RunWorker(const CaptureOptions& o, const std::vector<CaptureFrame>&
         const double cpu0 = Capture_CpuSeconds();
         Host_DrawFrameAt(frames[n].seconds);
         if (o.mode == ModeSheet) _Capture_Label(o.width, o.height, frames[n].seconds);
-        _Capture_ReadPicture(&picture);
+        _Capture_ReadPicture(&picture, o.mode == ModeVideo);
         report.renderCpu += Capture_CpuSeconds() - cpu0;
         if (!frames[n].path.empty())
             _Capture_WriteFrame(frames[n], n, picture, out, &report);
