@@ -205,7 +205,7 @@ void Mesh_DrawLines(Mesh* mesh) {
     // A triangle's outline is its three edges in turn, as a line loop would
     // draw them; as separate lines the whole mesh is one draw.
     glBegin(GL_LINES);
-    for (int32_t k = 0; k + 2 < mesh->indexCount; k += 3) {
+    for (int32_t k = 0; k < mesh->indexCount; k += 3) {
         const vec3 corners[3] = {Mesh_GetPosition(mesh, (uint16_t)k),
                                  Mesh_GetPosition(mesh, (uint16_t)(k + 1)),
                                  Mesh_GetPosition(mesh, (uint16_t)(k + 2))};
