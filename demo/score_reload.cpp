@@ -89,6 +89,13 @@ static int _ScoreInForce_Index(const ScoreInForce* keys, const std::string& name
     return -1;
 }
 
+// Track i of the table back on the keys it was compiled with.
+static void _ScoreInForce_Compiled(ScoreInForce* keys, int i) {
+    sync_track* record = *keys->table[i].track;
+    record->keys = keys->compiled[i].keys;
+    record->num_keys = keys->compiled[i].num_keys;
+}
+
 void ScoreInForce_Take(ScoreInForce* keys, std::vector<ScoreTrack>* parsed,
                        std::vector<std::string>* warnings) {
     // Where each track of the table finds its keys: a parsed track, or -1.
@@ -121,26 +128,21 @@ void ScoreInForce_Take(ScoreInForce* keys, std::vector<ScoreTrack>* parsed,
     // The parsed keys stay where they are: swapping the lists moves no track.
     keys->score.swap(*parsed);
     for (int i = 0; i < keys->count; i++) {
-        sync_track* record = *keys->table[i].track;
         if (source[i] < 0) {
-            record->keys = keys->compiled[i].keys;
-            record->num_keys = keys->compiled[i].num_keys;
-        } else {
-            std::vector<track_key>& parsedKeys = keys->score[source[i]].keys;
-            record->keys = parsedKeys.data();
-            record->num_keys = (int32_t)parsedKeys.size();
+            _ScoreInForce_Compiled(keys, i);
+            continue;
         }
+        sync_track* record = *keys->table[i].track;
+        std::vector<track_key>& parsedKeys = keys->score[source[i]].keys;
+        record->keys = parsedKeys.data();
+        record->num_keys = (int32_t)parsedKeys.size();
     }
     // Nothing points into the score of before any more.
     parsed->clear();
 }
 
 void ScoreInForce_Restore(ScoreInForce* keys) {
-    for (int i = 0; i < keys->count; i++) {
-        sync_track* record = *keys->table[i].track;
-        record->keys = keys->compiled[i].keys;
-        record->num_keys = keys->compiled[i].num_keys;
-    }
+    for (int i = 0; i < keys->count; i++) _ScoreInForce_Compiled(keys, i);
     keys->score.clear();
 }
 

@@ -39,8 +39,6 @@ Frustum Frustum_FromMatrix(const float clipFromModel[16]);
 // The current projection times model-view matrix, column-major: clip
 // coordinates from the model-view's own.
 void ruvo_GetClipMatrix(float clipFromModel[16]);
-// The view volume of the current projection and model-view matrices.
-Frustum Frustum_FromGL();
 // True when the axis-aligned box from lo to hi lies wholly outside one plane,
 // so nothing of it can reach a pixel; a box touching the volume is kept.
 bool Frustum_BoxOutside(const Frustum& frustum, vec3 lo, vec3 hi);

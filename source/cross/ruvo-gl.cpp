@@ -57,12 +57,6 @@ void ruvo_GetClipMatrix(float clip[16]) {
         }
 }
 
-Frustum Frustum_FromGL() {
-    float clip[16];
-    ruvo_GetClipMatrix(clip);
-    return Frustum_FromMatrix(clip);
-}
-
 bool Frustum_BoxOutside(const Frustum& f, vec3 lo, vec3 hi) {
     for (const float* p : f.planes) {
         // The corner farthest along the plane's normal: when even it is

@@ -181,7 +181,9 @@ TEST(Frustum, FollowsTheCameraInGL) {
     camera->nearZ = 1;
     camera->farZ = 50;
     Camera_Apply(camera);
-    const Frustum f = Frustum_FromGL();
+    float clip[16];
+    ruvo_GetClipMatrix(clip);
+    const Frustum f = Frustum_FromMatrix(clip);
     const struct {
         vec3 lo, hi;
         bool outside;
