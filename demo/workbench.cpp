@@ -127,7 +127,7 @@ void Workbench_FormatStatus(const WorkbenchStatus& s, char* text, size_t size) {
              s.paused ? "  paused" : "", s.looping ? "  loop" : "");
 }
 
-void Workbench_Key(int key, bool special) {
+void Workbench_Key(int key, bool special, int) {
     const WorkbenchAction action = Workbench_ActionOfKey(key, special);
     if (action != WorkbenchNone && keyCount_ < kMostKeys) keys_[keyCount_++] = action;
 }

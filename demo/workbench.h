@@ -82,7 +82,7 @@ std::string Workbench_TracksBase(const std::string& tracksDir);
 // (made when missing). *message: "83 tracks written to DIR", or why not.
 bool Workbench_WriteTracks(const std::string& tracksDir, std::string* message);
 // A key as the key hook gives it; applied by the next Workbench_Update.
-void Workbench_Key(int key, bool special);
+void Workbench_Key(int key, bool special, int modifiers);
 // Applies the keys typed since the last update, then keeps the loop and the
 // end; before the show's update of the tick.
 void Workbench_Update();

@@ -9,11 +9,19 @@
 //
 // A key hook (Input_SetKeyHook) sees every key that goes down, mapped or not,
 // before the controller does: a character key by its character, a special
-// key by its GLUT code (GLUT_KEY_*) with `special` set. Repeats of a held key
-// reach it too.
+// key by its GLUT code (GLUT_KEY_*) with `special` set, and the modifier keys
+// held with it. Repeats of a held key reach it too. GLUT gives a character
+// typed with Ctrl as its control code (Ctrl+Z is 26) and Delete as 127.
 #pragma once
 
-typedef void (*InputKeyHook)(int key, bool special);
+// Modifier keys held, as bits (the values of GLUT's GLUT_ACTIVE_*).
+enum InputModifier {
+    InputShift = 1,
+    InputCtrl = 2,
+    InputAlt = 4,
+};
+
+typedef void (*InputKeyHook)(int key, bool special, int modifiers);
 // Null removes the hook.
 void Input_SetKeyHook(InputKeyHook hook);
 

@@ -72,8 +72,16 @@ void Input_SetKeyHook(InputKeyHook hook) {
     keyHook_ = hook;
 }
 
+// The modifiers of the key being reported: GLUT knows them only inside its
+// input callbacks (called from elsewhere, as tests do, none are held).
+static int _Input_Modifiers() {
+    if (!glutGet(GLUT_INIT_STATE) || glutGetWindow() == 0) return 0;
+    const int modifiers = glutGetModifiers();
+    return modifiers & (InputShift | InputCtrl | InputAlt);
+}
+
 void keyboardDown(unsigned char key, int, int) {
-    if (keyHook_) keyHook_(key, false);
+    if (keyHook_) keyHook_(key, false, _Input_Modifiers());
     _Input_Key(key, true);
 }
 void keyboardUp(unsigned char key, int, int) {
@@ -81,7 +89,7 @@ void keyboardUp(unsigned char key, int, int) {
 }
 
 void specialKeyDown(int key, int, int) {
-    if (keyHook_) keyHook_(key, true);
+    if (keyHook_) keyHook_(key, true, _Input_Modifiers());
     uint32_t button = _Input_SpecialButton(key);
     if (button) _WiiController_SetButtonDown(Platform_GetController(), button);
 }

@@ -109,8 +109,8 @@ class WorkbenchShow : public ::testing::Test {
             Host_Update();
         }
     }
-    static void Press(int key, bool special = false) {
-        Workbench_Key(key, special);
+    static void Press(int key, bool special = false, int modifiers = 0) {
+        Workbench_Key(key, special, modifiers);
         Tick();
     }
 };

@@ -6,6 +6,7 @@
 
 #include <GL/freeglut.h>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -145,6 +146,38 @@ TEST_F(InputTest, PointerMotionCarriesTheWindowSize) {
     EXPECT_EQ(pad->windowSize.x, 800.0f);
     EXPECT_EQ(pad->windowSize.y, 600.0f);
     glutDestroyWindow(window);
+}
+
+// The hook sees every key going down, in order, with its modifiers; outside
+// GLUT's callbacks none are held.
+struct HookedKey {
+    int key;
+    bool special;
+    int modifiers;
+};
+static std::vector<HookedKey> hooked_;
+
+TEST_F(InputTest, KeyHookSeesEveryKeyDownWithItsModifiers) {
+    static_assert(InputShift == GLUT_ACTIVE_SHIFT && InputCtrl == GLUT_ACTIVE_CTRL &&
+                      InputAlt == GLUT_ACTIVE_ALT,
+                  "the modifier bits are GLUT's");
+    hooked_.clear();
+    Input_SetKeyHook([](int key, bool special, int modifiers) {
+        hooked_.push_back({key, special, modifiers});
+    });
+    keyboardDown('x', 0, 0);
+    keyboardUp('x', 0, 0);
+    specialKeyDown(GLUT_KEY_UP, 0, 0);
+    keyboardDown(127, 0, 0);
+    Input_SetKeyHook(nullptr);
+    keyboardDown('y', 0, 0);
+    ASSERT_EQ(hooked_.size(), 3u);
+    EXPECT_EQ(hooked_[0].key, 'x');
+    EXPECT_FALSE(hooked_[0].special);
+    EXPECT_EQ(hooked_[1].key, GLUT_KEY_UP);
+    EXPECT_TRUE(hooked_[1].special);
+    EXPECT_EQ(hooked_[2].key, 127);
+    for (const HookedKey& k : hooked_) EXPECT_EQ(k.modifiers, 0);
 }
 
 } // namespace

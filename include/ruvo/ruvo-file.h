@@ -1,0 +1,49 @@
+// ruvo-file: writing a file whole or not at all.
+//
+// The new bytes go to a temporary file in the target's own folder (a unique
+// name "<target>.XXXXXX", made as mkstemp makes it), which is flushed, synced
+// to the disk and closed, then renamed over the target. A reader therefore
+// sees the old file or the new one, never a part of either, and a crash or a
+// full disk at any moment leaves the old file as it was. Renaming makes a new
+// file (a new inode) with the target's permission bits; a target that is a
+// symbolic link is replaced by a plain file.
+//
+// Two forms: File_WriteWhole for bytes already in memory, and the
+// File_Open / File_Commit / File_Discard bracket for a writer that streams
+// into a FILE* (fwrite, fprintf). Nothing is static; a FileWrite belongs to
+// its caller and holds no memory once committed or discarded.
+//
+// Failure: every call that can fail returns false with one line, without
+// line end, in the caller's reason buffer (null for none), naming the file
+// and the system's reason: "cannot write score/cube.txt: No space left on
+// device". The temporary file is then removed and the target untouched. A
+// write error the stream met (EFBIG under a file-size limit, ENOSPC, EIO)
+// surfaces at the latest in File_Commit, which also checks the flush and the
+// close. The size limit's signal (SIGXFSZ) is the caller's: with its default
+// action the process ends at the write, as for any other write.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+struct FileWrite {
+    FILE* file;           // the temporary file, open for writing; null when closed
+    char path[4096];      // the target
+    char temporary[4104]; // the temporary file's name
+};
+
+// Opens a temporary file beside path; write into write->file, then commit or
+// discard. False (nothing made) when the folder takes no new file.
+bool File_Open(FileWrite* write, const char* path, char* reason, size_t reasonSize);
+// Flushes, syncs and closes the temporary file and renames it over the
+// target. False when any of that or an earlier write failed: the temporary
+// file is removed and the target left as it was. The FileWrite is closed
+// either way.
+bool File_Commit(FileWrite* write, char* reason, size_t reasonSize);
+// Closes and removes the temporary file; the target stays as it was. Does
+// nothing on a closed FileWrite.
+void File_Discard(FileWrite* write);
+
+// The whole bracket for size bytes.
+bool File_WriteWhole(const char* path, const void* bytes, size_t size, char* reason,
+                     size_t reasonSize);
