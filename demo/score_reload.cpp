@@ -2,8 +2,12 @@
 // show's tracks (see score_reload.h).
 #include "score_reload.h"
 
+#include "ruvo/ruvo-file.h"
 #include "ruvo/ruvo-log.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 
 // The build gives the score's folder and its files in compiling order
@@ -156,20 +160,80 @@ static ScoreInForce inForce_;
 static std::string error_;
 static std::vector<std::string> warnings_;
 
-static ScoreReloadResult _ScoreReload_Read() {
-    std::vector<ScoreTrack> parsed;
-    for (const std::string& name : ScoreReload_FileNames()) {
+// The score's files as last read in full: the bytes of the score in force.
+static std::vector<std::string> texts_;
+// The file whose error is error_; -1 when the score parses.
+static int errorFile_ = -1;
+static ScoreEditHistory history_;
+static bool historyCleared_ = false;
+
+// A whole file into *text; false with the system's reason.
+static bool _ScoreReload_ReadFile(const std::string& path, std::string* text, std::string* reason) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) {
+        *reason = strerror(errno);
+        return false;
+    }
+    text->clear();
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, f)) > 0) text->append(chunk, got);
+    const bool failed = ferror(f) != 0;
+    const int error = errno;
+    fclose(f);
+    if (failed) *reason = strerror(error ? error : EIO);
+    return !failed;
+}
+
+static std::string _ScoreReload_Path(size_t file) {
+    return dir_ + "/" + ScoreReload_FileNames()[file];
+}
+
+// Parses texts, file by file in order; false with error_ and errorFile_ set.
+static bool _ScoreReload_Parse(const std::vector<std::string>& texts,
+                               std::vector<ScoreTrack>* parsed) {
+    const std::vector<std::string>& names = ScoreReload_FileNames();
+    for (size_t i = 0; i < names.size(); i++) {
         ScoreError error;
-        if (Score_ReadFile((dir_ + "/" + name).c_str(), &parsed, &error)) continue;
-        error_ = name + ":" + (error.line > 0 ? std::to_string(error.line) + ":" : "") + " " +
+        if (Score_Parse(texts[i].data(), texts[i].size(), parsed, &error)) continue;
+        error_ = names[i] + ":" + (error.line > 0 ? std::to_string(error.line) + ":" : "") + " " +
                  error.message;
+        errorFile_ = (int)i;
+        return false;
+    }
+    return true;
+}
+
+static void _ScoreReload_PutInForce(std::vector<ScoreTrack>* parsed,
+                                    const std::vector<std::string>& texts) {
+    ScoreInForce_Take(&inForce_, parsed, &warnings_);
+    texts_ = texts;
+    error_.clear();
+    errorFile_ = -1;
+}
+
+static ScoreReloadResult _ScoreReload_Read() {
+    const std::vector<std::string>& names = ScoreReload_FileNames();
+    std::vector<std::string> texts(names.size());
+    for (size_t i = 0; i < names.size(); i++) {
+        std::string reason;
+        if (_ScoreReload_ReadFile(_ScoreReload_Path(i), &texts[i], &reason)) continue;
+        error_ = names[i] + ": " + reason;
+        errorFile_ = (int)i;
+        Log_InfoF("workbench: %s (in %s; the score in force stays)\n", error_.c_str(),
+                  dir_.c_str());
+        return ScoreReloadFailed;
+    }
+    std::vector<ScoreTrack> parsed;
+    if (!_ScoreReload_Parse(texts, &parsed)) {
         Log_InfoF("workbench: %s (in %s; the score in force stays)\n", error_.c_str(),
                   dir_.c_str());
         return ScoreReloadFailed;
     }
     const size_t count = parsed.size();
-    ScoreInForce_Take(&inForce_, &parsed, &warnings_);
-    error_.clear();
+    _ScoreReload_PutInForce(&parsed, texts);
+    if (!history_.undo.empty() || !history_.redo.empty()) historyCleared_ = true;
+    ScoreEditHistory_Clear(&history_);
     Log_InfoF("workbench: score read, %zu tracks from %s\n", count, dir_.c_str());
     for (const std::string& warning : warnings_)
         Log_InfoF("workbench: warning: %s\n", warning.c_str());
@@ -207,5 +271,128 @@ void ScoreReload_Stop() {
     started_ = false;
     ScoreInForce_Restore(&inForce_);
     error_.clear();
+    errorFile_ = -1;
     warnings_.clear();
+    texts_.clear();
+    ScoreEditHistory_Clear(&history_);
+    historyCleared_ = false;
+}
+
+// ---------------------------------------------------------------------------
+// Edits
+
+static int _ScoreReload_FileIndex(const std::string& file) {
+    const std::vector<std::string>& names = ScoreReload_FileNames();
+    for (size_t i = 0; i < names.size(); i++)
+        if (names[i] == file) return (int)i;
+    return -1;
+}
+
+// Puts text in the file and in force, or refuses (see ScoreReload_Edit).
+static bool _ScoreReload_Write(int file, const std::string& text, std::string* message) {
+    const std::string& name = ScoreReload_FileNames()[file];
+    if (errorFile_ == file) {
+        *message = "edit refused: fix " + error_;
+        return false;
+    }
+    std::string onDisk, reason;
+    if (!_ScoreReload_ReadFile(_ScoreReload_Path(file), &onDisk, &reason) ||
+        onDisk != texts_[file]) {
+        *message = "edit refused: " + name + " was changed outside the workbench; read again";
+        // The outside change is taken in now; the watcher need not see it again.
+        _ScoreReload_Read();
+        ScoreWatch_Init(&watch_, watch_.paths, watch_.lastLook);
+        return false;
+    }
+    std::vector<std::string> texts = texts_;
+    texts[file] = text;
+    std::vector<ScoreTrack> parsed;
+    const std::string keptError = error_;
+    const int keptErrorFile = errorFile_;
+    if (!_ScoreReload_Parse(texts, &parsed)) {
+        *message = "edit refused: " + error_;
+        error_ = keptError;
+        errorFile_ = keptErrorFile;
+        return false;
+    }
+    char failure[512];
+    if (!File_WriteWhole(_ScoreReload_Path(file).c_str(), text.data(), text.size(), failure,
+                         sizeof failure)) {
+        *message = std::string("edit not written: ") + failure;
+        return false;
+    }
+    const std::string otherError = error_;
+    const int otherErrorFile = errorFile_;
+    _ScoreReload_PutInForce(&parsed, texts);
+    // Another file's error still stands until that file is mended.
+    error_ = otherError;
+    errorFile_ = otherErrorFile;
+    // Our own rename is no change from outside.
+    watch_.stamps[file] = ScoreReload_StampOf(_ScoreReload_Path(file));
+    for (const std::string& warning : warnings_)
+        Log_InfoF("workbench: warning: %s\n", warning.c_str());
+    return true;
+}
+
+bool ScoreReload_Edit(const std::string& track, const std::vector<track_key>& keys, int row,
+                      std::string* message) {
+    const std::string name = ScoreEdit_FileOf(track);
+    const int file = _ScoreReload_FileIndex(name);
+    if (!started_ || file < 0) {
+        *message = "edit refused: no score file " + name;
+        return false;
+    }
+    std::string text;
+    ScoreError error;
+    if (!ScoreEdit_SetKeys(texts_[file], track, keys, &text, &error)) {
+        *message =
+            "edit refused: " + name + ":" + std::to_string(error.line) + ": " + error.message;
+        return false;
+    }
+    const std::string before = texts_[file];
+    if (!_ScoreReload_Write(file, text, message)) return false;
+    ScoreEditHistory_Push(&history_, {name, before, text, track, row});
+    *message = name + ": " + track + " at row " + std::to_string(row);
+    return true;
+}
+
+bool ScoreReload_Undo(std::string* message) {
+    const ScoreEditStep* step = ScoreEditHistory_ToUndo(&history_);
+    if (!step) {
+        *message = "nothing to undo";
+        return false;
+    }
+    const std::string what =
+        step->file + ": " + step->track + " at row " + std::to_string(step->row);
+    if (!_ScoreReload_Write(_ScoreReload_FileIndex(step->file), step->before, message))
+        return false;
+    ScoreEditHistory_Undone(&history_);
+    *message = "undone: " + what;
+    return true;
+}
+
+bool ScoreReload_Redo(std::string* message) {
+    const ScoreEditStep* step = ScoreEditHistory_ToRedo(&history_);
+    if (!step) {
+        *message = "nothing to redo";
+        return false;
+    }
+    const std::string what =
+        step->file + ": " + step->track + " at row " + std::to_string(step->row);
+    if (!_ScoreReload_Write(_ScoreReload_FileIndex(step->file), step->after, message)) return false;
+    ScoreEditHistory_Redone(&history_);
+    *message = "redone: " + what;
+    return true;
+}
+
+bool ScoreReload_HistoryCleared() {
+    const bool cleared = historyCleared_;
+    historyCleared_ = false;
+    return cleared;
+}
+
+const std::string& ScoreReload_Text(const std::string& file) {
+    static const std::string none;
+    const int i = _ScoreReload_FileIndex(file);
+    return i >= 0 && (size_t)i < texts_.size() ? texts_[i] : none;
 }

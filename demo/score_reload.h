@@ -21,6 +21,7 @@
 // show's update of the tick.
 #pragma once
 
+#include "score_edit.h"
 #include "track_table.h"
 
 #include "rocket/score.h"
@@ -101,3 +102,29 @@ const std::string& ScoreReload_Error();
 const std::vector<std::string>& ScoreReload_Warnings();
 // Back to the compiled keys; the folder is no longer watched.
 void ScoreReload_Stop();
+
+// ---- edits
+
+// The workbench's edits go through here so that the file and the show never
+// disagree: the track's file is written whole (ruvo-file) with only the
+// changed key lines different, and only then is the new score put in force.
+// The watcher takes the new file as seen, and the step goes on the history.
+// Refused, with *message, and nothing changed:
+// - while the track's file does not parse (its error line);
+// - when the file on disk is no longer the bytes last read (a text editor
+//   saved it): the score is then read again and the history cleared;
+// - when the write fails (its reason: no permission, disk full, ...).
+// On success *message says what was done ("cube.txt: key 400 of
+// cube:camera_y"). The watch must have been started.
+bool ScoreReload_Edit(const std::string& track, const std::vector<track_key>& keys, int row,
+                      std::string* message);
+// The last edit taken back, or the last undone put back again: the file's
+// bytes exactly as they were. False with *message when there is none or when
+// it is refused as an edit is.
+bool ScoreReload_Undo(std::string* message);
+bool ScoreReload_Redo(std::string* message);
+// True once after a read of a change made outside cleared a history that
+// held steps.
+bool ScoreReload_HistoryCleared();
+// The bytes of a score file as last read ("cube.txt"); empty when unknown.
+const std::string& ScoreReload_Text(const std::string& file);

@@ -15,12 +15,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -305,6 +309,129 @@ TEST_F(ScoreReloadTest, AChangeTakesEffectABreakKeepsTheLastGoodScore) {
 
     ScoreReload_Stop();
     EXPECT_EQ(sync_get_val(cube_camera_x, 300), before) << "the compiled keys back";
+}
+
+// ---- edits from the workbench
+
+// The lines of b that are not in a and the lines of a not in b, as a diff
+// would count them for one changed line: {removed, added}.
+std::pair<std::string, std::string> OneLineChange(const std::string& a, const std::string& b) {
+    size_t head = 0;
+    while (head < a.size() && head < b.size() && a[head] == b[head]) head++;
+    head = a.rfind('\n', head) == std::string::npos ? 0 : a.rfind('\n', head - 1) + 1;
+    size_t tail = 0;
+    while (tail < a.size() - head && tail < b.size() - head &&
+           a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
+        tail++;
+    const size_t aEnd = a.size() - tail, bEnd = b.size() - tail;
+    const size_t aLine = a.find('\n', aEnd > 0 ? aEnd - 1 : 0);
+    const size_t bLine = b.find('\n', bEnd > 0 ? bEnd - 1 : 0);
+    return {a.substr(head, aLine == std::string::npos ? std::string::npos : aLine + 1 - head),
+            b.substr(head, bLine == std::string::npos ? std::string::npos : bLine + 1 - head)};
+}
+
+TEST_F(ScoreReloadTest, AnEditWritesItsOneLineAndUndoGivesBackTheBytes) {
+    const fs::path score = CopyScore();
+    const fs::path cube = score / "cube.txt";
+    const std::string original = ReadText(cube);
+    ASSERT_EQ(ScoreReload_Start(score.string(), 0.0), ScoreReloadRead);
+    double now = 0.0;
+    std::string message;
+
+    // A key set: one line added, in force at once, the watcher not fooled.
+    const std::vector<track_key> keys = KeysOf(cube_camera_y);
+    ASSERT_TRUE(
+        ScoreReload_Edit("cube:camera_y", ScoreEdit_PutKey(keys, 290, 77.5f), 290, &message))
+        << message;
+    EXPECT_EQ(sync_get_val(cube_camera_y, 290), 77.5);
+    const std::string edited = ReadText(cube);
+    const auto change = OneLineChange(original, edited);
+    EXPECT_EQ(change.first, "");
+    EXPECT_NE(change.second.find("290"), std::string::npos) << change.second;
+    EXPECT_NE(change.second.find("77.5"), std::string::npos) << change.second;
+    EXPECT_EQ(std::count(change.second.begin(), change.second.end(), '\n'), 1);
+    EXPECT_EQ(ScoreReload_Update(now += 1.0), ScoreReloadNothing) << "our own write";
+
+    // Undo and redo: the bytes exactly, the keys with them.
+    ASSERT_TRUE(ScoreReload_Undo(&message)) << message;
+    EXPECT_EQ(ReadText(cube), original);
+    EXPECT_TRUE(SameKeys(KeysOf(cube_camera_y), keys));
+    ASSERT_TRUE(ScoreReload_Redo(&message)) << message;
+    EXPECT_EQ(ReadText(cube), edited);
+    EXPECT_FALSE(ScoreReload_Redo(&message));
+    EXPECT_EQ(ScoreReload_Update(now += 1.0), ScoreReloadNothing);
+
+    // Changed outside since read: refused, read again, history gone.
+    Replace(cube, "400   -27    ramp", "400   -61    ramp");
+    const std::string outside = ReadText(cube);
+    EXPECT_FALSE(ScoreReload_Edit("cube:camera_y", keys, 290, &message));
+    EXPECT_EQ(message, "edit refused: cube.txt was changed outside the workbench; read again");
+    EXPECT_EQ(ReadText(cube), outside);
+    EXPECT_EQ(sync_get_val(cube_camera_x, 400), -61.0) << "the outside change in force";
+    EXPECT_TRUE(ScoreReload_HistoryCleared());
+    EXPECT_FALSE(ScoreReload_Undo(&message));
+    EXPECT_EQ(ScoreReload_Update(now += 1.0), ScoreReloadNothing) << "taken in already";
+
+    // A file that does not parse: its tracks' edits are refused with its error.
+    Replace(cube, "409   -26.9  step", "409   -26.9  stop");
+    ASSERT_EQ(ScoreReload_Update(now += 1.0), ScoreReloadFailed);
+    EXPECT_FALSE(ScoreReload_Edit("cube:camera_y", keys, 290, &message));
+    EXPECT_EQ(message, "edit refused: fix " + ScoreReload_Error());
+}
+
+// A write that fails leaves the file and the keys in force as they were.
+TEST_F(ScoreReloadTest, AFailedWriteChangesNothing) {
+    const fs::path score = CopyScore();
+    const fs::path fog = score / "fog.txt";
+    const std::string original = ReadText(fog);
+    ASSERT_EQ(ScoreReload_Start(score.string(), 0.0), ScoreReloadRead);
+    const std::vector<track_key> keys = KeysOf(fog_end);
+    std::string message;
+
+    // A folder without write permission, in a child that is no longer root
+    // (root writes anywhere): exit 0 when refused with the reason.
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(score, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read |
+                               fs::perms::others_exec);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(20);
+        const bool written =
+            ScoreReload_Edit("fog:end", ScoreEdit_PutKey(keys, 100, 5.0f), 100, &message);
+        const bool said =
+            message == "edit not written: cannot write " + fog.string() + ": Permission denied";
+        const bool kept = SameKeys(KeysOf(fog_end), keys) && !ScoreReload_Undo(&message);
+        _exit(written ? 1 : !said ? 3 : kept ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    fs::permissions(score, fs::perms::owner_all);
+    EXPECT_EQ(ReadText(fog), original);
+
+    // Under a file-size limit, in a child: exit 0 when refused and untouched.
+    child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {100, 100};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const bool written =
+            ScoreReload_Edit("fog:end", ScoreEdit_PutKey(keys, 100, 5.0f), 100, &message);
+        const bool kept =
+            SameKeys(KeysOf(fog_end), keys) &&
+            message == "edit not written: cannot write " + fog.string() + ": File too large";
+        _exit(!written && kept ? 0 : 1);
+    }
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadText(fog), original);
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(score)) files += entry.is_regular_file();
+    EXPECT_EQ(files, ScoreReload_FileNames().size()) << "no temporary file left";
 }
 
 // ---- "2"
