@@ -45,7 +45,10 @@
 
 namespace {
 
-const double kRowRate = 140.0 / 60.0 * 4.0;
+// The show's tempo.
+const float kBeatsPerMinute = 140.0f;
+const int kRowsPerBeat = 4;
+const double kRowRate = Rocket_RowsPerSecond(kBeatsPerMinute, kRowsPerBeat);
 
 double _Now() {
     return Platform_GetClockSeconds();
@@ -192,7 +195,7 @@ int main(int argc, char** argv) {
     std::mt19937 random(16700);
     std::uniform_real_distribution<double> jitter(-0.003, 0.003);
 
-    Rocket_Init(music, 140.0f, 4);
+    Rocket_Init(music, kBeatsPerMinute, kRowsPerBeat);
     std::thread poller(_Poll, music->source, &stop, &steps);
     Rocket_StartSync();
     const double start = _Now();

@@ -37,8 +37,7 @@ static double lastUpdateSeconds_ = 0.0;
 static float frameDelta_ = 0.0f;
 
 double Host_RowAt(double seconds) {
-    const double rowsPerSecond = (double)kDemoBeatsPerMinute / 60.0 * kDemoRowsPerBeat;
-    return seconds * rowsPerSecond;
+    return seconds * Rocket_RowsPerSecond(kDemoBeatsPerMinute, kDemoRowsPerBeat);
 }
 
 // ---------------------------------------------------------------------------

@@ -157,6 +157,10 @@ static void _Rocket_SetState(RocketSync* sync, RocketState state) {
     sync->state = state;
 }
 
+double Rocket_RowsPerSecond(double beatsPerMinute, int rowsPerBeat) {
+    return beatsPerMinute / 60.0 * rowsPerBeat;
+}
+
 bool Rocket_Init(Music* music, float beatsPerMinute, int rowsPerBeat) {
     if (!music) perror("No music pointer given to RocketSync\n");
     sync_device* device = sync_create_device("sync");
@@ -165,7 +169,7 @@ bool Rocket_Init(Music* music, float beatsPerMinute, int rowsPerBeat) {
     sync->bpm = (double)beatsPerMinute;
     sync->music = music;
     sync->rowsPerBeat = rowsPerBeat;
-    sync->rowRate = sync->bpm / 60.0 * sync->rowsPerBeat;
+    sync->rowRate = Rocket_RowsPerSecond(sync->bpm, sync->rowsPerBeat);
     sync->onClock = music == nullptr;
     sync->musicPeriod = sync->periodNow = sync->periodBefore = 0.0;
     const double now = clock_();
@@ -179,13 +183,13 @@ bool Rocket_Init(Music* music, float beatsPerMinute, int rowsPerBeat) {
 void Rocket_SetBeatsPerMinute(float beatsPerMinute) {
     RocketSync* sync = _Rocket_GetSingleton();
     sync->bpm = (double)beatsPerMinute;
-    sync->rowRate = sync->rowsPerBeat * (sync->bpm / 60.0);
+    sync->rowRate = Rocket_RowsPerSecond(sync->bpm, sync->rowsPerBeat);
 }
 
 void Rocket_SetRowsPerBeat(int rowsPerBeat) {
     RocketSync* sync = _Rocket_GetSingleton();
     sync->rowsPerBeat = rowsPerBeat;
-    sync->rowRate = sync->bpm / 60.0 * sync->rowsPerBeat;
+    sync->rowRate = Rocket_RowsPerSecond(sync->bpm, sync->rowsPerBeat);
 }
 
 void Rocket_Play() {

@@ -116,6 +116,11 @@ void Rocket_SetMusicPosition(RocketMusicPosition position);
 
 RocketSync* _Rocket_GetSingleton();
 
+// Rows per second at a tempo: beatsPerMinute / 60 * rowsPerBeat, in double
+// (140 at 4 rows a beat: 9.333...). The controller's rowRate, and the one
+// rule for turning show seconds into rows wherever they are turned.
+double Rocket_RowsPerSecond(double beatsPerMinute, int rowsPerBeat);
+
 bool Rocket_Init(Music* music, float beatsPerMinute, int rowsPerBeat);
 void Rocket_SetBeatsPerMinute(float beatsPerMinute);
 void Rocket_SetRowsPerBeat(int rowsPerBeat);
