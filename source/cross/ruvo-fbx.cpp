@@ -1,6 +1,8 @@
 // ruvo-fbx: FBX scenes into engine scenes.
 #include "ruvo/ruvo-fbx.h"
 
+#include "ruvo/ruvo-affine.h"
+
 #include "ruvo/ruvo-assert.h"
 #include "ruvo/ruvo-log.h"
 
@@ -141,121 +143,39 @@ void _FBX_AttachMeshParts(Scene* scene, Node* node, FBXNode* source, FBXMeshPart
 
 namespace {
 
-// An affine map x -> m x + t in double precision.
-struct Affine {
-    double m[3][3];
-    double t[3];
-};
-
-Affine _FBX_Affine(const FBXMatrix& matrix) {
-    Affine a;
+Affine3d _FBX_Affine(const FBXMatrix& matrix) {
+    Affine3d a;
     for (int j = 0; j < 3; ++j) {
-        a.m[0][j] = matrix.cols[j].x;
-        a.m[1][j] = matrix.cols[j].y;
-        a.m[2][j] = matrix.cols[j].z;
+        a.m.m[0][j] = matrix.cols[j].x;
+        a.m.m[1][j] = matrix.cols[j].y;
+        a.m.m[2][j] = matrix.cols[j].z;
     }
-    a.t[0] = matrix.cols[3].x, a.t[1] = matrix.cols[3].y, a.t[2] = matrix.cols[3].z;
+    a.t = Vec3d{matrix.cols[3].x, matrix.cols[3].y, matrix.cols[3].z};
     return a;
-}
-
-// From the 16 floats of a GL matrix (column-major).
-Affine _FBX_AffineFromGL(const float* gl) {
-    Affine a;
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) a.m[r][c] = gl[4 * c + r];
-        a.t[r] = gl[12 + r];
-    }
-    return a;
-}
-
-Affine _FBX_Compose(const Affine& a, const Affine& b) {
-    Affine r = {};
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k) r.m[i][j] += a.m[i][k] * b.m[k][j];
-        r.t[i] = a.t[i];
-        for (int k = 0; k < 3; ++k) r.t[i] += a.m[i][k] * b.t[k];
-    }
-    return r;
-}
-
-double _FBX_Determinant(const double m[3][3]) {
-    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-}
-
-// The cofactor matrix: the inverse transpose times the determinant, which
-// turns normals (up to their length) and never divides.
-void _FBX_Cofactors(const double m[3][3], double out[3][3]) {
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
-            out[i][j] = m[i1][j1] * m[i2][j2] - m[i1][j2] * m[i2][j1];
-        }
-}
-
-// False for a map that flattens space (a zero scale somewhere).
-bool _FBX_Invert(const Affine& a, Affine& out) {
-    double det = _FBX_Determinant(a.m);
-    if (!(std::fabs(det) > 1e-300)) return false;
-    double cof[3][3];
-    _FBX_Cofactors(a.m, cof);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) out.m[i][j] = cof[j][i] / det;
-    for (int i = 0; i < 3; ++i) {
-        out.t[i] = 0;
-        for (int k = 0; k < 3; ++k) out.t[i] -= out.m[i][k] * a.t[k];
-    }
-    return true;
 }
 
 // Position, Euler angles for Rx Ry Rz and scale nearest to a: the columns
 // made orthonormal in order give the rotation, their lengths along it the
 // scale (the last one negative for a mirror). Exact when a is T R S.
-Transform _FBX_EngineTransform(const Affine& a) {
-    double c[3][3], len[3], e[3][3];
-    for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 3; ++i) c[j][i] = a.m[i][j];
-    auto dot = [](const double* x, const double* y) {
-        return x[0] * y[0] + x[1] * y[1] + x[2] * y[2];
-    };
-    for (int j = 0; j < 2; ++j) {
-        double v[3] = {c[j][0], c[j][1], c[j][2]};
-        if (j == 1) {
-            double d = dot(e[0], v);
-            for (int i = 0; i < 3; ++i) v[i] -= d * e[0][i];
-        }
-        len[j] = std::sqrt(dot(v, v));
-        if (len[j] < 1e-30) {
-            // A flat column: any direction square to the columns before.
-            len[j] = 0;
-            double axis[3] = {0, 0, 0};
-            axis[j == 1 && std::fabs(e[0][0]) > 0.9 ? 1 : 0] = 1;
-            double d = j == 1 ? dot(e[0], axis) : 0;
-            for (int i = 0; i < 3; ++i) v[i] = axis[i] - d * (j == 1 ? e[0][i] : 0);
-        }
-        double l = std::sqrt(dot(v, v));
-        for (int i = 0; i < 3; ++i) e[j][i] = v[i] / l;
-    }
-    e[2][0] = e[0][1] * e[1][2] - e[0][2] * e[1][1];
-    e[2][1] = e[0][2] * e[1][0] - e[0][0] * e[1][2];
-    e[2][2] = e[0][0] * e[1][1] - e[0][1] * e[1][0];
-    len[2] = dot(e[2], c[2]);
+Transform _FBX_EngineTransform(const Affine3d& a) {
+    Vec3d e[3];
+    double len[3];
+    Affine_Orthonormalize(a.m, e, len);
+    len[2] = Affine_Dot(e[2], Vec3d{a.m.m[0][2], a.m.m[1][2], a.m.m[2][2]});
     // r = [e0 e1 e2] = Rx(x) Ry(y) Rz(z): r[0][2] = sin y.
-    double r02 = e[2][0], r12 = e[2][1], r22 = e[2][2], r01 = e[1][0], r00 = e[0][0];
+    double r02 = e[2].x, r12 = e[2].y, r22 = e[2].z, r01 = e[1].x, r00 = e[0].x;
     double sy = r02 > 1 ? 1 : r02 < -1 ? -1 : r02;
     double x, y = std::asin(sy), z;
     if (std::fabs(sy) < 1 - 1e-12) {
         x = std::atan2(-r12, r22);
         z = std::atan2(-r01, r00);
     } else { // y at +-90 degrees: x and z turn about the same axis
-        x = std::atan2(e[1][2], e[1][1]);
+        x = std::atan2(e[1].z, e[1].y);
         z = 0;
     }
     const double k = 180.0 / M_PI;
     Transform t;
-    t.position = vec3{(float)a.t[0], (float)a.t[1], (float)a.t[2]};
+    t.position = vec3{(float)a.t.x, (float)a.t.y, (float)a.t.z};
     t.rotation = vec3{(float)(x * k), (float)(y * k), (float)(z * k)};
     t.scale = vec3{(float)len[0], (float)len[1], (float)len[2]};
     return t;
@@ -263,7 +183,7 @@ Transform _FBX_EngineTransform(const Affine& a) {
 
 // How a node's mesh differs from the frame the engine draws the node in.
 struct MeshPlacement {
-    Affine bake;   // applied to positions (and, inverse transposed, to normals)
+    Affine3d bake; // applied to positions (and, inverse transposed, to normals)
     bool needed;   // false: the mesh lies where the node is drawn
     bool mirrored; // drawn mirrored: the triangles turn round to keep their front
 };
@@ -276,27 +196,25 @@ struct MeshPlacement {
 static void _FBX_PlaceMesh(Mesh* mesh, const MeshPlacement& placement) {
     if (!mesh) return;
     if (placement.needed) {
-        const Affine& b = placement.bake;
-        double cof[3][3];
-        _FBX_Cofactors(b.m, cof);
-        double sign = _FBX_Determinant(b.m) < 0 ? -1 : 1;
+        const Affine3d& b = placement.bake;
+        Mat3d cofactors = Affine_Cofactors(b.m);
+        double sign = Affine_Determinant(b.m) < 0 ? -1 : 1;
         std::vector<bool> done(mesh->vertexCount, false);
         for (int32_t k = 0; k < mesh->indexCount; ++k) {
             uint16_t slot = mesh->indices[k];
             if (slot >= mesh->vertexCount || done[slot]) continue;
             done[slot] = true;
             float* p = mesh->positions + 3 * slot;
-            double q[3] = {p[0], p[1], p[2]};
-            for (int i = 0; i < 3; ++i)
-                p[i] = (float)(b.m[i][0] * q[0] + b.m[i][1] * q[1] + b.m[i][2] * q[2] + b.t[i]);
+            Vec3d q = Affine_Map(b, Vec3d{p[0], p[1], p[2]});
+            p[0] = (float)q.x, p[1] = (float)q.y, p[2] = (float)q.z;
             if (!mesh->normals || mesh->normals == mesh->positions) continue;
             float* n = mesh->normals + 3 * slot;
-            double v[3];
-            for (int i = 0; i < 3; ++i)
-                v[i] = sign * (cof[i][0] * n[0] + cof[i][1] * n[1] + cof[i][2] * n[2]);
-            double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+            Vec3d v = Affine_Apply(cofactors, Vec3d{n[0], n[1], n[2]});
+            v = Vec3d{sign * v.x, sign * v.y, sign * v.z};
+            double length = std::sqrt(Affine_Dot(v, v));
             if (length > 0)
-                for (int i = 0; i < 3; ++i) n[i] = (float)(v[i] / length);
+                n[0] = (float)(v.x / length), n[1] = (float)(v.y / length),
+                n[2] = (float)(v.z / length);
         }
     }
     if (placement.mirrored)
@@ -312,11 +230,11 @@ static void _FBX_PlaceMesh(Mesh* mesh, const MeshPlacement& placement) {
 // lies relative to that.
 static Transform _FBX_PlaceNode(FBXNode* source, const float* parentWorld, float* world,
                                 MeshPlacement& mesh) {
-    Affine parent = _FBX_AffineFromGL(parentWorld), parentInverse;
-    Affine frame = _FBX_Affine(source->node_to_world);
+    Affine3d parent = Affine_FromGL(parentWorld), parentInverse;
+    Affine3d frame = _FBX_Affine(source->node_to_world);
     Transform t = {vec3{0, 0, 0}, vec3{0, 0, 0}, vec3{1, 1, 1}};
-    if (_FBX_Invert(parent, parentInverse))
-        t = _FBX_EngineTransform(_FBX_Compose(parentInverse, frame));
+    if (Affine_Invert(parent, &parentInverse))
+        t = _FBX_EngineTransform(Affine_Compose(parentInverse, frame));
     float local[16];
     Transform_GetMatrix(&t, local);
     // The frame as the engine will draw it, multiplied in single precision
@@ -327,23 +245,23 @@ static Transform _FBX_PlaceNode(FBXNode* source, const float* parentWorld, float
             for (int k = 0; k < 4; ++k) sum += parentWorld[4 * k + r] * local[4 * c + k];
             world[4 * c + r] = sum;
         }
-    Affine drawn = _FBX_AffineFromGL(world), drawnInverse;
-    Affine geometry = _FBX_Affine(source->geometry_to_world);
-    mesh.mirrored = _FBX_Determinant(geometry.m) < 0;
+    Affine3d drawn = Affine_FromGL(world), drawnInverse;
+    Affine3d geometry = _FBX_Affine(source->geometry_to_world);
+    mesh.mirrored = Affine_Determinant(geometry.m) < 0;
     mesh.needed = false;
-    if (!_FBX_Invert(drawn, drawnInverse)) return t; // a flat frame draws nothing anyway
-    mesh.bake = _FBX_Compose(drawnInverse, geometry);
+    if (!Affine_Invert(drawn, &drawnInverse)) return t; // a flat frame draws nothing anyway
+    mesh.bake = Affine_Compose(drawnInverse, geometry);
     // Float rounding leaves the bake a hair off the identity; only a real
     // difference is worth moving the vertices for. The shift is judged
     // against how far the node sits from its parent, which the rounding
     // grows with.
     double reach = 1 + std::sqrt(t.position.x * t.position.x + t.position.y * t.position.y +
                                  t.position.z * t.position.z);
-    double off = 0, shift = 0;
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) off = std::fmax(off, std::fabs(mesh.bake.m[i][j] - (i == j)));
-        shift = std::fmax(shift, std::fabs(mesh.bake.t[i]));
-    }
+    double off = 0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) off = std::fmax(off, std::fabs(mesh.bake.m.m[i][j] - (i == j)));
+    const Vec3d& move = mesh.bake.t;
+    double shift = std::fmax(std::fmax(std::fabs(move.x), std::fabs(move.y)), std::fabs(move.z));
     mesh.needed = off > 1e-5 || shift > 1e-5 * reach;
     return t;
 }

@@ -9,6 +9,8 @@
 // checked helpers, so a missing or malformed element reads as a default.
 #include "ruvo/ruvo-fbxreader.h"
 
+#include "ruvo/ruvo-affine.h"
+
 #include <zlib.h>
 
 #include <sys/stat.h>
@@ -602,10 +604,6 @@ int64_t _FBXReader_PropertyInteger(const Element* object, const char* name, int6
     return std::isfinite(v) && fabs(v) < 9e18 ? (int64_t)v : fallback;
 }
 
-struct Vec3d {
-    double x, y, z;
-};
-
 Vec3d _FBXReader_PropertyVec3(const Element* object, const char* name, Vec3d fallback) {
     size_t first = 0;
     const Element* p = _FBXReader_Property(object, name, first);
@@ -641,23 +639,11 @@ std::string _FBXReader_Key(const Value& v) {
 
 // ---- 3 x 3 rotations ----
 
-struct Mat3 {
-    double m[3][3];
-};
-
-Mat3 _FBXReader_Multiply(const Mat3& a, const Mat3& b) {
-    Mat3 r = {};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k) r.m[i][j] += a.m[i][k] * b.m[k][j];
-    return r;
-}
-
-Mat3 _FBXReader_Axis(int axis, double degrees) {
+Mat3d _FBXReader_Axis(int axis, double degrees) {
     // Most angles in a file are zero; they need no cosine.
     double c = degrees == 0 ? 1 : cos(degrees * M_PI / 180.0);
     double s = degrees == 0 ? 0 : sin(degrees * M_PI / 180.0);
-    Mat3 r = {};
+    Mat3d r = {};
     int i = (axis + 1) % 3, j = (axis + 2) % 3;
     r.m[axis][axis] = 1;
     r.m[i][i] = c;
@@ -669,27 +655,14 @@ Mat3 _FBXReader_Axis(int axis, double degrees) {
 
 // Rotation of FBX Euler angles in the given order (0 XYZ ... 5 ZYX); the
 // first named axis turns first.
-Mat3 _FBXReader_Euler(Vec3d degrees, int order) {
+Mat3d _FBXReader_Euler(Vec3d degrees, int order) {
     static const int kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0},
                                       {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
     const int* o = kOrders[order >= 0 && order < 6 ? order : 0];
     double angle[3] = {degrees.x, degrees.y, degrees.z};
-    Mat3 r = _FBXReader_Axis(o[0], angle[o[0]]);
-    r = _FBXReader_Multiply(_FBXReader_Axis(o[1], angle[o[1]]), r);
-    return _FBXReader_Multiply(_FBXReader_Axis(o[2], angle[o[2]]), r);
-}
-
-Vec3d _FBXReader_Apply(const Mat3& m, Vec3d v) {
-    return Vec3d{m.m[0][0] * v.x + m.m[0][1] * v.y + m.m[0][2] * v.z,
-                 m.m[1][0] * v.x + m.m[1][1] * v.y + m.m[1][2] * v.z,
-                 m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z};
-}
-
-Mat3 _FBXReader_Transpose(const Mat3& a) {
-    Mat3 r;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) r.m[i][j] = a.m[j][i];
-    return r;
+    Mat3d r = _FBXReader_Axis(o[0], angle[o[0]]);
+    r = Affine_Multiply(_FBXReader_Axis(o[1], angle[o[1]]), r);
+    return Affine_Multiply(_FBXReader_Axis(o[2], angle[o[2]]), r);
 }
 
 Vec3d _FBXReader_AxisVector(FBXAxis axis) {
@@ -701,10 +674,10 @@ Vec3d _FBXReader_AxisVector(FBXAxis axis) {
 }
 
 // Columns right, up, front.
-Mat3 _FBXReader_AxesMatrix(const FBXCoordinateAxes& axes) {
+Mat3d _FBXReader_AxesMatrix(const FBXCoordinateAxes& axes) {
     Vec3d c[3] = {_FBXReader_AxisVector(axes.right), _FBXReader_AxisVector(axes.up),
                   _FBXReader_AxisVector(axes.front)};
-    Mat3 r;
+    Mat3d r;
     for (int i = 0; i < 3; ++i) {
         r.m[0][i] = c[i].x;
         r.m[1][i] = c[i].y;
@@ -719,73 +692,27 @@ bool _FBXReader_AxesValid(const FBXCoordinateAxes& a) {
     return r != u && u != f && r != f;
 }
 
-double _FBXReader_Determinant(const Mat3& a) {
-    return a.m[0][0] * (a.m[1][1] * a.m[2][2] - a.m[1][2] * a.m[2][1]) -
-           a.m[0][1] * (a.m[1][0] * a.m[2][2] - a.m[1][2] * a.m[2][0]) +
-           a.m[0][2] * (a.m[1][0] * a.m[2][1] - a.m[1][1] * a.m[2][0]);
-}
-
-// An affine map in double precision: x -> m x + t.
-struct Affine {
-    Mat3 m;
-    Vec3d t;
-};
-
-Affine _FBXReader_Identity() {
-    Affine a = {};
-    a.m.m[0][0] = a.m.m[1][1] = a.m.m[2][2] = 1;
-    return a;
-}
-
-Affine _FBXReader_Compose(const Affine& a, const Affine& b) {
-    Vec3d t = _FBXReader_Apply(a.m, b.t);
-    return Affine{_FBXReader_Multiply(a.m, b.m), Vec3d{t.x + a.t.x, t.y + a.t.y, t.z + a.t.z}};
-}
-
-Mat3 _FBXReader_Diagonal(Vec3d d) {
-    Mat3 r = {};
-    r.m[0][0] = d.x;
-    r.m[1][1] = d.y;
-    r.m[2][2] = d.z;
-    return r;
-}
-
 // Translation, rotation, scale: T R S.
-Affine _FBXReader_TRS(Vec3d t, const Mat3& r, Vec3d s) {
-    return Affine{_FBXReader_Multiply(r, _FBXReader_Diagonal(s)), t};
+Affine3d _FBXReader_TRS(Vec3d t, const Mat3d& r, Vec3d s) {
+    return Affine3d{Affine_Multiply(r, Affine_Diagonal(s)), t};
 }
 
 // m = q u with q a rotation and u upper triangular: the columns of m made
 // orthonormal in order. A mirror stays in u (its last diagonal entry turns
 // negative); a column of length zero takes a free direction.
-void _FBXReader_SplitRotation(const Mat3& m, Mat3& q, Mat3& u) {
-    Vec3d c[3];
-    for (int j = 0; j < 3; ++j) c[j] = Vec3d{m.m[0][j], m.m[1][j], m.m[2][j]};
-    auto dot = [](Vec3d a, Vec3d b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
-    auto unit = [&](Vec3d v, Vec3d fallback) {
-        double length = sqrt(dot(v, v));
-        return length > 1e-30 ? Vec3d{v.x / length, v.y / length, v.z / length} : fallback;
-    };
-    Vec3d e0 = unit(c[0], Vec3d{1, 0, 0});
-    Vec3d v1 = c[1];
-    double d = dot(e0, v1);
-    v1 = Vec3d{v1.x - d * e0.x, v1.y - d * e0.y, v1.z - d * e0.z};
-    // A fallback for the second axis that is not along the first.
-    Vec3d other = fabs(e0.x) < 0.9 ? Vec3d{1, 0, 0} : Vec3d{0, 1, 0};
-    d = dot(e0, other);
-    Vec3d e1 = unit(v1, unit(Vec3d{other.x - d * e0.x, other.y - d * e0.y, other.z - d * e0.z},
-                             Vec3d{0, 0, 1}));
-    Vec3d e2 = {e0.y * e1.z - e0.z * e1.y, e0.z * e1.x - e0.x * e1.z, e0.x * e1.y - e0.y * e1.x};
-    Vec3d e[3] = {e0, e1, e2};
+void _FBXReader_SplitRotation(const Mat3d& m, Mat3d& q, Mat3d& u) {
+    Vec3d e[3];
+    double lengths[2];
+    Affine_Orthonormalize(m, e, lengths);
     for (int i = 0; i < 3; ++i) {
         q.m[0][i] = e[i].x;
         q.m[1][i] = e[i].y;
         q.m[2][i] = e[i].z;
     }
-    u = _FBXReader_Multiply(_FBXReader_Transpose(q), m);
+    u = Affine_Multiply(Affine_Transpose(q), m);
 }
 
-FBXQuat _FBXReader_Quaternion(const Mat3& r) {
+FBXQuat _FBXReader_Quaternion(const Mat3d& r) {
     const double(*m)[3] = r.m;
     double trace = m[0][0] + m[1][1] + m[2][2], x, y, z, w;
     if (trace > 0) {
@@ -820,11 +747,11 @@ FBXVec3 _FBXReader_Float(Vec3d v) {
     return FBXVec3{(float)v.x, (float)v.y, (float)v.z};
 }
 
-FBXTransform _FBXReader_Transform(Vec3d t, const Mat3& r, Vec3d s) {
+FBXTransform _FBXReader_Transform(Vec3d t, const Mat3d& r, Vec3d s) {
     return FBXTransform{_FBXReader_Float(t), _FBXReader_Quaternion(r), _FBXReader_Float(s)};
 }
 
-FBXMatrix _FBXReader_Matrix(const Affine& a) {
+FBXMatrix _FBXReader_Matrix(const Affine3d& a) {
     FBXMatrix out;
     for (int j = 0; j < 3; ++j)
         out.cols[j] = FBXVec3{(float)a.m.m[0][j], (float)a.m.m[1][j], (float)a.m.m[2][j]};
@@ -914,12 +841,12 @@ void _FBXReader_FindTransformProperties(const Element* object, TransformProperti
 // A node's transform as read, in double precision, for placing the nodes.
 struct NodeFrame {
     Vec3d translation; // of the whole local matrix
-    Mat3 rotation;     // pre-rotation, rotation, post-rotation
+    Mat3d rotation;    // pre-rotation, rotation, post-rotation
     Vec3d scale;
     Vec3d euler; // Lcl Rotation
     int order;   // FBXRotationOrder
     int inherit; // FBXInheritType
-    Affine geometry;
+    Affine3d geometry;
     FBXTransform geometryParts;
 };
 
@@ -1235,13 +1162,13 @@ void _FBXReader_ReadLocal(const Builder& b, const Element* model, NodeFrame& fra
     frame.order = order >= 0 && order <= 5 ? (int)order : 0; // 6, spheric XYZ, turns as XYZ
     double inherit = values.Number(kInheritType, 0);
     frame.inherit = inherit >= 0 && inherit <= 2 ? (int)inherit : (int)FBX_INHERIT_RSRS;
-    Mat3 rotation = _FBXReader_Multiply(
-        _FBXReader_Multiply(_FBXReader_Euler(pre, 0), _FBXReader_Euler(r, frame.order)),
-        _FBXReader_Transpose(_FBXReader_Euler(post, 0)));
+    Mat3d rotation =
+        Affine_Multiply(Affine_Multiply(_FBXReader_Euler(pre, 0), _FBXReader_Euler(r, frame.order)),
+                        Affine_Transpose(_FBXReader_Euler(post, 0)));
     Vec3d inner = {-rotationPivot.x + scalingOffset.x + scalingPivot.x - s.x * scalingPivot.x,
                    -rotationPivot.y + scalingOffset.y + scalingPivot.y - s.y * scalingPivot.y,
                    -rotationPivot.z + scalingOffset.z + scalingPivot.z - s.z * scalingPivot.z};
-    Vec3d turned = _FBXReader_Apply(rotation, inner);
+    Vec3d turned = Affine_Apply(rotation, inner);
     frame.translation = Vec3d{t.x + rotationOffset.x + rotationPivot.x + turned.x,
                               t.y + rotationOffset.y + rotationPivot.y + turned.y,
                               t.z + rotationOffset.z + rotationPivot.z + turned.z};
@@ -1275,50 +1202,48 @@ FBXNode* _FBXReader_BuildNode(Builder& b, const Element* model, const std::strin
 // The child's frame in its parent's space (the file's units and axes), by
 // the child's inherit type; `parent` is the parent's frame there and
 // `parentScale` its own Lcl Scaling.
-Affine _FBXReader_Inherit(const Affine& parent, Vec3d parentScale, const NodeFrame& child) {
-    Affine local = _FBXReader_TRS(child.translation, child.rotation, child.scale);
-    if (child.inherit == FBX_INHERIT_RSRS) return _FBXReader_Compose(parent, local);
-    Affine out;
-    out.t = _FBXReader_Apply(parent.m, child.translation);
+Affine3d _FBXReader_Inherit(const Affine3d& parent, Vec3d parentScale, const NodeFrame& child) {
+    Affine3d local = _FBXReader_TRS(child.translation, child.rotation, child.scale);
+    if (child.inherit == FBX_INHERIT_RSRS) return Affine_Compose(parent, local);
+    Affine3d out;
+    out.t = Affine_Apply(parent.m, child.translation);
     out.t = Vec3d{out.t.x + parent.t.x, out.t.y + parent.t.y, out.t.z + parent.t.z};
-    Mat3 rotationScale = _FBXReader_Multiply(child.rotation, _FBXReader_Diagonal(child.scale));
+    Mat3d rotationScale = Affine_Multiply(child.rotation, Affine_Diagonal(child.scale));
     if (child.inherit == FBX_INHERIT_RRS) {
         // The parent's own scale comes out before the child's rotation; a
         // zero scale cannot be taken out and stays.
         auto inverse = [](double v) { return v != 0 ? 1 / v : 1; };
         Vec3d undo = {inverse(parentScale.x), inverse(parentScale.y), inverse(parentScale.z)};
-        out.m = _FBXReader_Multiply(_FBXReader_Multiply(parent.m, _FBXReader_Diagonal(undo)),
-                                    rotationScale);
+        out.m = Affine_Multiply(Affine_Multiply(parent.m, Affine_Diagonal(undo)), rotationScale);
         return out;
     }
     // RrSs: the parent's rotation, the child's rotation, then the rest of the
     // parent's frame (its scale) along the child's axes, then the child's scale.
-    Mat3 rotation, rest;
+    Mat3d rotation, rest;
     _FBXReader_SplitRotation(parent.m, rotation, rest);
-    out.m = _FBXReader_Multiply(
-        _FBXReader_Multiply(_FBXReader_Multiply(rotation, child.rotation), rest),
-        _FBXReader_Diagonal(child.scale));
+    out.m = Affine_Multiply(Affine_Multiply(Affine_Multiply(rotation, child.rotation), rest),
+                            Affine_Diagonal(child.scale));
     return out;
 }
 
 // Every node's place in the scene, parents first: the frames are worked out
 // in the file's own space, then the root's conversion goes in front.
-void _FBXReader_PlaceNodes(Builder& b, FBXNode* root, const Affine& conversion) {
+void _FBXReader_PlaceNodes(Builder& b, FBXNode* root, const Affine3d& conversion) {
     std::unordered_map<const FBXNode*, size_t> index;
     for (size_t i = 0; i < b.nodes.size(); ++i) index[b.nodes[i]] = i;
     struct Visit {
         FBXNode* node;
-        Affine inFile;
+        Affine3d inFile;
     };
-    std::vector<Visit> stack = {{root, _FBXReader_Identity()}};
+    std::vector<Visit> stack = {{root, Affine_Identity()}};
     while (!stack.empty()) {
         Visit visit = stack.back();
         stack.pop_back();
         FBXNode* node = visit.node;
         const NodeFrame& frame = b.frames[index[node]];
-        Affine world = node->is_root ? conversion : _FBXReader_Compose(conversion, visit.inFile);
+        Affine3d world = node->is_root ? conversion : Affine_Compose(conversion, visit.inFile);
         node->node_to_world = _FBXReader_Matrix(world);
-        node->geometry_to_world = _FBXReader_Matrix(_FBXReader_Compose(world, frame.geometry));
+        node->geometry_to_world = _FBXReader_Matrix(Affine_Compose(world, frame.geometry));
         for (size_t i = node->children.count; i-- > 0;) {
             FBXNode* child = node->children[i];
             Vec3d ownScale = node->is_root ? Vec3d{1, 1, 1} : frame.scale;
@@ -1353,16 +1278,16 @@ void _FBXReader_ReadSettings(const std::vector<Element>& top, FBXSceneInfo& info
 }
 
 // The axis and unit conversion, as the root's rotation and scale.
-Affine _FBXReader_ConvertRoot(FBXNode* root, const FBXSceneInfo& info,
-                              const FBXLoadOptions& options) {
-    Mat3 rotation = _FBXReader_Identity().m;
+Affine3d _FBXReader_ConvertRoot(FBXNode* root, const FBXSceneInfo& info,
+                                const FBXLoadOptions& options) {
+    Mat3d rotation = Affine_Identity().m;
     Vec3d scale = {1, 1, 1};
     if (_FBXReader_AxesValid(options.target_axes)) {
-        rotation = _FBXReader_Multiply(_FBXReader_AxesMatrix(options.target_axes),
-                                       _FBXReader_Transpose(_FBXReader_AxesMatrix(info.axes)));
+        rotation = Affine_Multiply(_FBXReader_AxesMatrix(options.target_axes),
+                                   Affine_Transpose(_FBXReader_AxesMatrix(info.axes)));
         // A change of handedness is a mirror: mirror x in the file's space
         // and turn the rest.
-        if (_FBXReader_Determinant(rotation) < 0) {
+        if (Affine_Determinant(rotation) < 0) {
             scale.x = -1;
             for (int i = 0; i < 3; ++i) rotation.m[i][0] = -rotation.m[i][0];
         }
@@ -1387,9 +1312,9 @@ bool _FBXReader_BuildScene(Builder& b, const std::vector<Element>& top,
     root->name = "";
     root->is_root = true;
     root->element_id = b.nextId++;
-    Affine conversion = _FBXReader_ConvertRoot(root, scene->metadata, options);
+    Affine3d conversion = _FBXReader_ConvertRoot(root, scene->metadata, options);
     NodeFrame rootFrame = {};
-    rootFrame.geometry = _FBXReader_Identity();
+    rootFrame.geometry = Affine_Identity();
     b.nodes.push_back(root);
     b.frames.push_back(rootFrame);
     _FBXReader_FindTransformProperties(_FBXReader_ModelTemplate(top), b.modelDefaults);
