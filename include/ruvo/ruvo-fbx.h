@@ -25,14 +25,11 @@
 //
 // Meshes get one vertex slot per face corner and room for 3 slots and 3
 // indices per triangle. Faces are cut into triangles that lie inside them
-// and wind as they do: a triangle stays one, a quad is split along the
-// diagonal inside it (from corner 0 unless it is dented at corner 1 or 3),
-// larger faces are cut by ear clipping in their plane (a convex one becomes
-// the fan from its first corner; one whose outline crosses itself has no
-// inside and is fanned from there too). Faces without area (under three
-// corners, all in a line or in one point) add nothing. Ear clipping is
-// bounded: after a fixed amount of work per conversion the remaining
-// polygons are fanned, and the log says so. Attributes a mesh lacks (normals, UVs) are skipped;
+// and wind as they do (ruvo-triangulate: a quad along the diagonal inside
+// it, larger faces by ear clipping in their plane); faces without area add
+// nothing. Ear clipping is bounded: one budget of work per conversion (a
+// call of _FBX_LoadNode or _FBX_LoadMesh), past which the remaining polygons
+// are fanned, and the log says so once. Attributes a mesh lacks (normals, UVs) are skipped;
 // UVs are stored as the file gives them, which with textures held bottom
 // row first shows them the right way up.
 //
@@ -52,6 +49,7 @@
 
 #include "ruvo/ruvo-fbxreader.h"
 #include "ruvo/ruvo-scene.h"
+#include "ruvo/ruvo-triangulate.h"
 
 #include <cstdint>
 
@@ -76,7 +74,8 @@ struct FBXMeshParts {
 // One part when the mesh fits one engine mesh and uses one material (or
 // none); otherwise a part per material in use, in the node's material order
 // (faces without one last), each cut into runs of under 65536 slots.
-FBXMeshParts _FBX_LoadMeshParts(FBXNode* node);
+// The polygons are cut with the conversion's triangulator (ruvo-triangulate).
+FBXMeshParts _FBX_LoadMeshParts(FBXNode* node, Triangulator* triangulator);
 // Registers the node's materials and hangs the parts on the node: one part
 // becomes its mesh and material, several become child nodes (named
 // "node/material", zero transform) in front of its own children.

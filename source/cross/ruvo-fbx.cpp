@@ -5,6 +5,7 @@
 
 #include "ruvo/ruvo-assert.h"
 #include "ruvo/ruvo-log.h"
+#include "ruvo/ruvo-triangulate.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -17,8 +18,6 @@
 static const char* const kPath = "source/cross/ruvo-fbx";
 
 #define FBX_CHECK(condition, line, message) RUVO_ASSERT_AT(condition, kPath, line, message)
-
-static void _FBX_ResetEarClipWork();
 
 static const char* const kLightTypeNames[5] = {"point", "directional", "spot", "area",
                                                "volumetric"};
@@ -269,19 +268,20 @@ static Transform _FBX_PlaceNode(FBXNode* source, const float* parentWorld, float
 static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 static bool _FBX_LoadNodeAt(Scene* scene, Node* parent, FBXNode* source, int16_t depth,
-                            const float* parentWorld);
+                            const float* parentWorld, Triangulator& triangulator);
 
 bool _FBX_LoadNode(Scene* scene, Node* parent, FBXNode* source, int16_t depth) {
-    _FBX_ResetEarClipWork();
     float parentWorld[16];
     memcpy(parentWorld, kIdentity, sizeof parentWorld);
     if (scene && parent && !Scene_GetNodeModelMatrix(scene, parent, parentWorld))
         memcpy(parentWorld, kIdentity, sizeof parentWorld);
-    return _FBX_LoadNodeAt(scene, parent, source, depth, parentWorld);
+    // One budget of work for cutting the whole tree's polygons.
+    Triangulator triangulator;
+    return _FBX_LoadNodeAt(scene, parent, source, depth, parentWorld, triangulator);
 }
 
 static bool _FBX_LoadNodeAt(Scene* scene, Node* parent, FBXNode* source, int16_t depth,
-                            const float* parentWorld) {
+                            const float* parentWorld, Triangulator& triangulator) {
     FBX_CHECK(source, 49, "Tried to load null node");
     FBX_CHECK(scene, 50, "No scene to load nodes to");
     if (!source || !scene) return true;
@@ -304,7 +304,7 @@ static bool _FBX_LoadNodeAt(Scene* scene, Node* parent, FBXNode* source, int16_t
         if (mesh->vertex_normal.exists)
             Log_InfoF(", %zu normals", mesh->vertex_normal.values.count);
         if (mesh->vertex_uv.exists) Log_InfoF(",%zu uvs", mesh->vertex_uv.values.count);
-        FBXMeshParts parts = _FBX_LoadMeshParts(source);
+        FBXMeshParts parts = _FBX_LoadMeshParts(source, &triangulator);
         if (parts.count > 1) Log_InfoF(", in %zu parts", parts.count);
         Log_Info("\n");
         // The node's own copy of each part, placed as the file places the mesh.
@@ -325,340 +325,12 @@ static bool _FBX_LoadNodeAt(Scene* scene, Node* parent, FBXNode* source, int16_t
 
     Scene_AddChildNode(scene, parent, node);
     for (size_t i = 0; i < childCount; ++i)
-        _FBX_LoadNodeAt(scene, node, source->children[i], (int16_t)(depth + 1), world);
+        _FBX_LoadNodeAt(scene, node, source->children[i], (int16_t)(depth + 1), world,
+                        triangulator);
     return true;
 }
 
 // ---- Polygons into triangles ----
-
-struct _FBX_Vec {
-    double x, y, z;
-};
-
-static _FBX_Vec _FBX_Sub(FBXVec3 a, FBXVec3 b) {
-    return _FBX_Vec{(double)a.x - b.x, (double)a.y - b.y, (double)a.z - b.z};
-}
-
-static _FBX_Vec _FBX_Cross(_FBX_Vec a, _FBX_Vec b) {
-    return _FBX_Vec{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-static double _FBX_Dot(_FBX_Vec a, _FBX_Vec b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-// Whether a polygon with this area vector has any area; corners at infinity
-// or NaN give it none.
-static bool _FBX_HasArea(_FBX_Vec normal) {
-    double d = _FBX_Dot(normal, normal);
-    return d > 0 && std::isfinite(d);
-}
-
-// Twice the area of the triangle (a, b, c) along n: positive when it winds
-// counter-clockwise seen from n's side, 0 when flat, NaN with NaN corners.
-static double _FBX_Turn(FBXVec3 a, FBXVec3 b, FBXVec3 c, _FBX_Vec n) {
-    return _FBX_Dot(_FBX_Cross(_FBX_Sub(b, a), _FBX_Sub(c, a)), n);
-}
-
-// Ear clipping may take quadratic work or worse on large, twisted polygons.
-// A conversion (one call of _FBX_LoadNode or of _FBX_LoadMesh) may visit
-// this many corners while testing ears; past it, the rest of the polygons
-// are fanned from their first corner, and the log says so once.
-static const int64_t kEarClipWork = int64_t(1) << 24;
-static int64_t earClipWorkLeft_ = kEarClipWork;
-static bool earClipWarned_ = false;
-
-static void _FBX_ResetEarClipWork() {
-    earClipWorkLeft_ = kEarClipWork;
-    earClipWarned_ = false;
-}
-
-// Scratch space for one polygon, reused from face to face.
-struct _FBX_Polygon {
-    std::vector<double> x, y;         // corners in the polygon's plane
-    std::vector<uint32_t> prev, next; // the ring of corners not yet cut off
-    std::vector<int8_t> turn;         // 1 convex, -1 reflex, 0 straight, 2 cut off
-    double noise;                     // how far float rounding may have moved a corner
-    // Corners that may lie in the way of an ear (reflex or straight ones),
-    // filed by the cell of a grid over the polygon they lie in, so that an
-    // ear looks only at those near it; `extra` holds corners that turned
-    // that way later (only possible when the outline crosses itself).
-    double left, bottom, cellWidth, cellHeight;
-    uint32_t columns, rows;
-    std::vector<uint32_t> cellStart, cellCorners, extra;
-};
-
-static double _FBX_RawTurn(const _FBX_Polygon& p, uint32_t k) {
-    uint32_t a = p.prev[k], c = p.next[k];
-    return (p.x[k] - p.x[a]) * (p.y[c] - p.y[a]) - (p.y[k] - p.y[a]) * (p.x[c] - p.x[a]);
-}
-
-// Which way the outline turns at corner k. Corners in a line on a slanted
-// plane are rarely in a line once rounded to floats: a turn within what the
-// rounding can make counts as straight, so they give no sliver triangles.
-static int8_t _FBX_TurnAt(const _FBX_Polygon& p, uint32_t k) {
-    uint32_t a = p.prev[k], c = p.next[k];
-    double t = _FBX_RawTurn(p, k);
-    double tolerance = 2 * p.noise *
-                       (fabs(p.x[k] - p.x[a]) + fabs(p.y[k] - p.y[a]) + fabs(p.x[c] - p.x[a]) +
-                        fabs(p.y[c] - p.y[a]));
-    return t > tolerance ? 1 : t < -tolerance ? -1 : 0;
-}
-
-static void _FBX_UpdateTurn(_FBX_Polygon& p, uint32_t k) {
-    int8_t turn = _FBX_TurnAt(p, k);
-    if (turn <= 0 && p.turn[k] == 1) p.extra.push_back(k);
-    p.turn[k] = turn;
-}
-
-static uint32_t _FBX_Cell(double v, double start, double size, uint32_t count) {
-    double i = (v - start) / size;
-    return i <= 0 ? 0 : i >= count - 1 ? count - 1 : (uint32_t)i;
-}
-
-// Files the corners that are reflex or straight now into the grid.
-static void _FBX_FileCorners(_FBX_Polygon& p) {
-    uint32_t n = (uint32_t)p.x.size(), blocking = 0;
-    double right = p.x[0], top = p.y[0];
-    p.left = p.x[0], p.bottom = p.y[0];
-    for (uint32_t k = 0; k < n; ++k) {
-        blocking += p.turn[k] <= 0;
-        p.left = std::min(p.left, p.x[k]), right = std::max(right, p.x[k]);
-        p.bottom = std::min(p.bottom, p.y[k]), top = std::max(top, p.y[k]);
-    }
-    // Roughly square cells, about two corners to a cell.
-    double width = right - p.left, height = top - p.bottom;
-    double size = sqrt(std::max(width * height, 1e-300) / std::max(1.0, blocking / 2.0));
-    p.columns = (uint32_t)std::min(65536.0, std::max(1.0, ceil(width / size)));
-    p.rows = (uint32_t)std::min(65536.0, std::max(1.0, ceil(height / size)));
-    while ((uint64_t)p.columns * p.rows > 2ull * blocking + 1)
-        p.columns = (p.columns + 1) / 2, p.rows = (p.rows + 1) / 2;
-    p.cellWidth = width > 0 ? width / p.columns : 1;
-    p.cellHeight = height > 0 ? height / p.rows : 1;
-    p.cellStart.assign((size_t)p.columns * p.rows + 1, 0);
-    p.cellCorners.resize(blocking);
-    auto cell = [&](uint32_t k) {
-        return _FBX_Cell(p.y[k], p.bottom, p.cellHeight, p.rows) * p.columns +
-               _FBX_Cell(p.x[k], p.left, p.cellWidth, p.columns);
-    };
-    for (uint32_t k = 0; k < n; ++k)
-        if (p.turn[k] <= 0) ++p.cellStart[cell(k) + 1];
-    for (size_t i = 1; i < p.cellStart.size(); ++i) p.cellStart[i] += p.cellStart[i - 1];
-    std::vector<uint32_t> fill(p.cellStart.begin(), p.cellStart.end() - 1);
-    for (uint32_t k = 0; k < n; ++k)
-        if (p.turn[k] <= 0) p.cellCorners[fill[cell(k)]++] = k;
-    p.extra.clear();
-}
-
-// Whether corner k is in the way of the ear (a, b, c): reflex or straight,
-// and inside or on the triangle. Corners at the same place as a, b or c (an
-// outline that touches itself, such as a hole joined to the outside by a
-// seam) are not.
-static bool _FBX_Blocks(const _FBX_Polygon& p, uint32_t k, uint32_t a, uint32_t b, uint32_t c) {
-    if (p.turn[k] > 0 || k == a || k == b || k == c) return false;
-    double x = p.x[k], y = p.y[k];
-    if ((x == p.x[a] && y == p.y[a]) || (x == p.x[b] && y == p.y[b]) ||
-        (x == p.x[c] && y == p.y[c]))
-        return false;
-    double ab = (p.x[b] - p.x[a]) * (y - p.y[a]) - (p.y[b] - p.y[a]) * (x - p.x[a]);
-    double bc = (p.x[c] - p.x[b]) * (y - p.y[b]) - (p.y[c] - p.y[b]) * (x - p.x[b]);
-    double ca = (p.x[a] - p.x[c]) * (y - p.y[c]) - (p.y[a] - p.y[c]) * (x - p.x[c]);
-    return ab >= 0 && bc >= 0 && ca >= 0;
-}
-
-// Whether (a, b, c) can be cut off: no corner in its way. In an outline that
-// does not cross itself any corner inside means a reflex one inside, so
-// convex corners need no test.
-static bool _FBX_IsEar(const _FBX_Polygon& p, uint32_t a, uint32_t b, uint32_t c) {
-    double x0 = std::min({p.x[a], p.x[b], p.x[c]}), x1 = std::max({p.x[a], p.x[b], p.x[c]});
-    double y0 = std::min({p.y[a], p.y[b], p.y[c]}), y1 = std::max({p.y[a], p.y[b], p.y[c]});
-    uint32_t cx0 = _FBX_Cell(x0, p.left, p.cellWidth, p.columns),
-             cx1 = _FBX_Cell(x1, p.left, p.cellWidth, p.columns);
-    uint32_t cy0 = _FBX_Cell(y0, p.bottom, p.cellHeight, p.rows),
-             cy1 = _FBX_Cell(y1, p.bottom, p.cellHeight, p.rows);
-    for (uint32_t cy = cy0; cy <= cy1; ++cy)
-        for (uint32_t cx = cx0; cx <= cx1; ++cx) {
-            uint32_t cell = cy * p.columns + cx;
-            earClipWorkLeft_ -= 1 + (int64_t)(p.cellStart[cell + 1] - p.cellStart[cell]);
-            for (uint32_t i = p.cellStart[cell]; i < p.cellStart[cell + 1]; ++i)
-                if (_FBX_Blocks(p, p.cellCorners[i], a, b, c)) return false;
-        }
-    earClipWorkLeft_ -= (int64_t)p.extra.size();
-    for (uint32_t k : p.extra)
-        if (_FBX_Blocks(p, k, a, b, c)) return false;
-    return true;
-}
-
-static void _FBX_Emit(std::vector<uint32_t>& out, uint32_t a, uint32_t b, uint32_t c) {
-    out.push_back(a);
-    out.push_back(b);
-    out.push_back(c);
-}
-
-// A face of five or more corners by ear clipping in its plane: corners are
-// cut off one at a time, each with the triangle it makes with its two
-// neighbours, when that triangle turns the polygon's way and no other
-// corner lies in it or on its new edge. Trying corner 1 first and going on
-// with the next one makes a convex polygon the fan from corner 0.
-static uint32_t _FBX_ClipEars(const FBXMesh* source, FBXFace face, _FBX_Vec normal, _FBX_Polygon& p,
-                              std::vector<uint32_t>& out) {
-    uint32_t n = face.num_indices;
-    // A frame in the plane: (u, v, normal) right-handed, so the polygon winds
-    // counter-clockwise in (u, v).
-    double length = sqrt(_FBX_Dot(normal, normal));
-    _FBX_Vec w = {normal.x / length, normal.y / length, normal.z / length};
-    _FBX_Vec axis = fabs(w.x) <= fabs(w.y) && fabs(w.x) <= fabs(w.z) ? _FBX_Vec{1, 0, 0}
-                    : fabs(w.y) <= fabs(w.z)                         ? _FBX_Vec{0, 1, 0}
-                                                                     : _FBX_Vec{0, 0, 1};
-    _FBX_Vec u = _FBX_Cross(w, axis);
-    double ul = sqrt(_FBX_Dot(u, u));
-    u = _FBX_Vec{u.x / ul, u.y / ul, u.z / ul};
-    _FBX_Vec v = _FBX_Cross(w, u);
-    FBXVec3 origin = source->vertex_position[face.index_begin];
-    double largest = 0;
-    p.x.resize(n);
-    p.y.resize(n);
-    p.prev.resize(n);
-    p.next.resize(n);
-    p.turn.assign(n, 0);
-    for (uint32_t k = 0; k < n; ++k) {
-        FBXVec3 q = source->vertex_position[face.index_begin + k];
-        largest = std::max({largest, fabs(q.x), fabs(q.y), fabs(q.z)});
-        _FBX_Vec d = _FBX_Sub(q, origin);
-        p.x[k] = _FBX_Dot(d, u);
-        p.y[k] = _FBX_Dot(d, v);
-        p.prev[k] = k == 0 ? n - 1 : k - 1;
-        p.next[k] = k + 1 == n ? 0 : k + 1;
-    }
-    p.noise = largest * (FLT_EPSILON / 2);
-    for (uint32_t k = 0; k < n; ++k) p.turn[k] = _FBX_TurnAt(p, k);
-    _FBX_FileCorners(p);
-    earClipWorkLeft_ -= n;
-
-    // Twice the polygon's area, and twice the area of the triangles cut.
-    double area = 0, covered = 0;
-    for (uint32_t k = 0; k < n; ++k) area += p.x[k] * p.y[p.next[k]] - p.x[p.next[k]] * p.y[k];
-    size_t first = out.size();
-    uint32_t triangles = 0, left = n, cur = 1, tried = 0;
-    while (left > 3) {
-        if (--earClipWorkLeft_ < 0) {
-            // Out of time: fan what is left from where clipping stopped,
-            // leaving out triangles that turn the wrong way or not at all.
-            if (!earClipWarned_)
-                Log_InfoF("Mesh %s: polygons too large to cut into triangles in time, the rest "
-                          "are fanned\n",
-                          source->name);
-            earClipWarned_ = true;
-            for (uint32_t k = p.next[cur]; p.next[k] != cur; k = p.next[k]) {
-                double x0 = p.x[k] - p.x[cur], y0 = p.y[k] - p.y[cur];
-                double x1 = p.x[p.next[k]] - p.x[cur], y1 = p.y[p.next[k]] - p.y[cur];
-                if (x0 * y1 - y0 * x1 > 0) _FBX_Emit(out, cur, k, p.next[k]), ++triangles;
-            }
-            return triangles;
-        }
-        uint32_t a = p.prev[cur], c = p.next[cur];
-        bool ear = p.turn[cur] == 1 && _FBX_IsEar(p, a, cur, c);
-        if (!ear && ++tried >= left) {
-            // No ear all the way round: the outline crosses itself, or its
-            // turns are too fine for floats. Cut off the corner that turns
-            // the polygon's way the most, if any does.
-            uint32_t best = cur;
-            double most = 0;
-            for (uint32_t i = 0, k = cur; i < left; ++i, k = p.next[k]) {
-                double t = _FBX_RawTurn(p, k);
-                if (t > most) most = t, best = k;
-            }
-            earClipWorkLeft_ -= left;
-            if (!(most > 0)) break; // what is left has no area
-            cur = best, a = p.prev[cur], c = p.next[cur];
-            ear = true;
-        }
-        if (!ear) {
-            cur = c;
-            continue;
-        }
-        _FBX_Emit(out, a, cur, c);
-        ++triangles;
-        covered += _FBX_RawTurn(p, cur);
-        p.next[a] = c;
-        p.prev[c] = a;
-        p.turn[cur] = 2;
-        --left;
-        _FBX_UpdateTurn(p, a);
-        _FBX_UpdateTurn(p, c);
-        cur = c;
-        tried = 0;
-    }
-    if (left == 3 && _FBX_RawTurn(p, cur) > 0) {
-        _FBX_Emit(out, p.prev[cur], cur, p.next[cur]);
-        ++triangles;
-        covered += _FBX_RawTurn(p, cur);
-    }
-    // An outline that crosses itself has no inside, and the triangles cut
-    // from it do not add up to its area: such a face is fanned from its first
-    // corner instead, as other tools draw it, leaving out only triangles
-    // without area.
-    if (fabs(covered - area) <= 1e-6 * fabs(area)) return triangles;
-    out.resize(first);
-    triangles = 0;
-    for (uint32_t k = 1; k + 1 < n; ++k) {
-        double t =
-            (p.x[k] - p.x[0]) * (p.y[k + 1] - p.y[0]) - (p.y[k] - p.y[0]) * (p.x[k + 1] - p.x[0]);
-        if (t != 0) _FBX_Emit(out, 0, k, k + 1), ++triangles;
-    }
-    return triangles;
-}
-
-// The triangles of one face, three corner numbers within the face each,
-// appended to `out`; returns how many. They wind as the face does and lie
-// inside it. Faces without area (fewer than three corners, all in a line or
-// in one point) give none, nor do triangles without area.
-static uint32_t _FBX_TriangulateFace(const FBXMesh* source, FBXFace face, _FBX_Polygon& polygon,
-                                     std::vector<uint32_t>& out) {
-    uint32_t n = face.num_indices;
-    if (n < 3) return 0;
-    const FBXVertexVec3& at = source->vertex_position;
-    FBXVec3 p0 = at[face.index_begin], p1 = at[face.index_begin + 1], p2 = at[face.index_begin + 2];
-    if (n == 3) {
-        _FBX_Vec normal = _FBX_Cross(_FBX_Sub(p1, p0), _FBX_Sub(p2, p0));
-        if (!_FBX_HasArea(normal)) return 0;
-        _FBX_Emit(out, 0, 1, 2);
-        return 1;
-    }
-    if (n == 4) {
-        // Split along the diagonal from corner 0 unless it runs outside (a
-        // quad concave at corner 1 or 3): then along the other one.
-        FBXVec3 p3 = at[face.index_begin + 3];
-        _FBX_Vec normal = _FBX_Cross(_FBX_Sub(p2, p0), _FBX_Sub(p3, p1));
-        if (!_FBX_HasArea(normal)) return 0;
-        double t012 = _FBX_Turn(p0, p1, p2, normal), t023 = _FBX_Turn(p0, p2, p3, normal);
-        uint32_t triangles = 0;
-        if (!(t012 >= 0 && t023 >= 0)) {
-            double t013 = _FBX_Turn(p0, p1, p3, normal), t123 = _FBX_Turn(p1, p2, p3, normal);
-            if (t013 >= 0 && t123 >= 0) {
-                if (t013 > 0) _FBX_Emit(out, 0, 1, 3), ++triangles;
-                if (t123 > 0) _FBX_Emit(out, 1, 2, 3), ++triangles;
-                return triangles;
-            }
-            // A quad that crosses itself has no inside: both halves as they come.
-            t012 = t012 != 0 ? 1 : 0, t023 = t023 != 0 ? 1 : 0;
-        }
-        if (t012 != 0) _FBX_Emit(out, 0, 1, 2), ++triangles;
-        if (t023 != 0) _FBX_Emit(out, 0, 2, 3), ++triangles;
-        return triangles;
-    }
-    // The polygon's normal (Newell's): the sum of its fan's area vectors.
-    _FBX_Vec normal = {0, 0, 0};
-    FBXVec3 prev = p1;
-    for (uint32_t k = 2; k < n; ++k) {
-        FBXVec3 next = at[face.index_begin + k];
-        _FBX_Vec area = _FBX_Cross(_FBX_Sub(prev, p0), _FBX_Sub(next, p0));
-        normal = _FBX_Vec{normal.x + area.x, normal.y + area.y, normal.z + area.z};
-        prev = next;
-    }
-    if (!_FBX_HasArea(normal)) return 0;
-    return _FBX_ClipEars(source, face, normal, polygon, out);
-}
 
 // A mesh's faces as triangles: the corners of face f's triangles are
 // corners[3 * first[f]] up to corners[3 * first[f + 1]].
@@ -667,18 +339,28 @@ struct _FBX_Triangles {
     std::vector<uint32_t> first;
 };
 
-static void _FBX_Triangulate(const FBXMesh* source, _FBX_Triangles& t) {
+// The first polygons a conversion fans for want of work are logged, once.
+static void _FBX_Triangulate(const FBXMesh* source, _FBX_Triangles& t, Triangulator& triangulator) {
     size_t faces = source->faces.count;
     t.first.resize(faces + 1);
     t.corners.clear();
     t.corners.reserve(3 * source->num_triangles);
-    _FBX_Polygon polygon;
+    bool ranOut = triangulator.ranOut;
+    std::vector<vec3> corners;
     uint32_t count = 0;
     for (size_t f = 0; f < faces; ++f) {
         t.first[f] = count;
-        count += _FBX_TriangulateFace(source, source->faces.data[f], polygon, t.corners);
+        FBXFace face = source->faces.data[f];
+        corners.resize(face.num_indices);
+        for (uint32_t k = 0; k < face.num_indices; ++k)
+            corners[k] = _FBX_Vec3(source->vertex_position[face.index_begin + k]);
+        count += Triangulate_Polygon(&triangulator, corners.data(), face.num_indices, &t.corners);
     }
     t.first[faces] = count;
+    if (!ranOut && triangulator.ranOut)
+        Log_InfoF("Mesh %s: polygons too large to cut into triangles in time, the rest are "
+                  "fanned\n",
+                  source->name);
 }
 
 // ---- Meshes ----
@@ -747,9 +429,9 @@ static Mesh* _FBX_LoadWholeMesh(FBXMesh* source, const _FBX_Triangles& t) {
 }
 
 Mesh* _FBX_LoadMesh(FBXMesh* source) {
-    _FBX_ResetEarClipWork();
+    Triangulator triangulator;
     _FBX_Triangles t;
-    _FBX_Triangulate(source, t);
+    _FBX_Triangulate(source, t, triangulator);
     return _FBX_LoadWholeMesh(source, t);
 }
 
@@ -769,12 +451,12 @@ static Mesh* _FBX_LoadSpans(FBXMesh* source, const _FBX_Triangles& t,
     return mesh;
 }
 
-FBXMeshParts _FBX_LoadMeshParts(FBXNode* node) {
+FBXMeshParts _FBX_LoadMeshParts(FBXNode* node, Triangulator* triangulator) {
     FBXMeshParts parts = {nullptr, 0};
     FBXMesh* source = node ? node->mesh : nullptr;
     if (!source) return parts;
     _FBX_Triangles t;
-    _FBX_Triangulate(source, t);
+    _FBX_Triangulate(source, t, *triangulator);
 
     // Faces by material: the node's materials 0 to m - 1, then m for none.
     size_t faceCount = source->faces.count;

@@ -3,8 +3,8 @@
 // log), binary and text giving the same scene, Z-up and Y-up files giving the
 // same picture, nodes drawn where the file places them (rotation orders,
 // pre- and post-rotation, pivots, scale under rotation, inherit types,
-// geometry transforms, mirrors, units); polygons cut into triangles inside
-// their outline, meshes split by material and size, textures the right way
+// geometry transforms, mirrors, units); faces without area and the bounded
+// cutting of large polygons, meshes split by material and size, textures the right way
 // up, the load errors; and every shared sample file against its manifest
 // and drawn where its meshes lie.
 #include "cross/fbx_fixture.h"
@@ -1001,134 +1001,7 @@ Scene* LoadModel(const std::string& file, const std::vector<double>& vertices,
     return FBX_Load(WriteTemp(file, WriteBinary(top, 7400, true)).c_str());
 }
 
-// A plane at a slant through (1, 2, 3): outline point (x, y) sits at
-// origin + x u + y v, and the plane's normal is u x v = (0.8, 0, 0.6).
-const double kOrigin[3] = {1, 2, 3}, kU[3] = {0.6, 0, -0.8}, kV[3] = {0, 1, 0};
-
-struct Point {
-    double x, y;
-};
-
-void InPlane(const Triangle& t, Point out[3]) {
-    for (int k = 0; k < 3; ++k) {
-        double d[3] = {t.p[k][0] - kOrigin[0], t.p[k][1] - kOrigin[1], t.p[k][2] - kOrigin[2]};
-        out[k] = Point{d[0] * kU[0] + d[1] * kU[1] + d[2] * kU[2],
-                       d[0] * kV[0] + d[1] * kV[1] + d[2] * kV[2]};
-    }
-}
-
-double SignedArea(const std::vector<Point>& outline) {
-    double area = 0;
-    for (size_t i = 0; i < outline.size(); ++i) {
-        const Point &a = outline[i], &b = outline[(i + 1) % outline.size()];
-        area += a.x * b.y - b.x * a.y;
-    }
-    return area / 2;
-}
-
-// Even-odd rule: a seam walked both ways cancels out.
-bool Inside(const std::vector<Point>& outline, Point p) {
-    bool inside = false;
-    for (size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
-        const Point &a = outline[i], &b = outline[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-            inside = !inside;
-    }
-    return inside;
-}
-
-// One polygon on the slanted plane as the mesh of model "P".
-Scene* LoadOutline(const std::string& file, const std::vector<Point>& outline) {
-    std::vector<double> vertices;
-    std::vector<int32_t> polygon;
-    for (const Point& p : outline) {
-        for (int a = 0; a < 3; ++a) vertices.push_back(kOrigin[a] + p.x * kU[a] + p.y * kV[a]);
-        polygon.push_back((int32_t)polygon.size());
-    }
-    polygon.back() = ~polygon.back();
-    return LoadModel(file, vertices, polygon);
-}
-
 } // namespace
-
-TEST(FBX, PolygonsAreCutIntoTrianglesInsideTheirOutline) {
-    std::vector<Point> comb = {{0, 0}, {9, 0}};
-    for (int i = 4; i >= 0; --i) {
-        comb.insert(comb.end(), {{2.0 * i + 1, 3}, {2.0 * i, 3}});
-        if (i > 0) comb.insert(comb.end(), {{2.0 * i, 1}, {2.0 * i - 1, 1}});
-    }
-    std::vector<Point> star;
-    for (int i = 0; i < 16; ++i) {
-        double r = i % 2 ? 0.8 : 2, angle = i * M_PI / 8;
-        star.push_back(Point{r * cos(angle), r * sin(angle)});
-    }
-    struct Case {
-        const char* what;
-        std::vector<Point> outline;
-    };
-    const Case cases[] = {
-        {"dart, dented at corner 3", {{0, 0}, {2, 1}, {0, 2}, {1, 1}}},
-        {"dart, dented at corner 0", {{1, 1}, {0, 0}, {2, 1}, {0, 2}}},
-        {"dart, dented at corner 1", {{0, 2}, {1, 1}, {0, 0}, {2, 1}}},
-        {"dart, dented at corner 2", {{2, 1}, {0, 2}, {1, 1}, {0, 0}}},
-        {"L, six corners", {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}},
-        {"U, starting in its dent",
-         {{2, 1}, {1, 1}, {1, 2}, {0, 2}, {0, 0}, {3, 0}, {3, 2}, {2, 2}}},
-        {"comb of five teeth", comb},
-        {"star of eight points", star},
-        {"square with a square hole, joined by a seam",
-         {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}, {1, 1}, {1, 3}, {3, 3}, {3, 1}, {1, 1}}},
-        {"pentagon with a straight corner", {{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}}},
-    };
-    AssertCapture asserts;
-    LogCapture log;
-    for (const Case& c : cases)
-        for (bool reversed : {false, true}) {
-            SCOPED_TRACE(std::string(c.what) + (reversed ? ", clockwise" : ""));
-            std::vector<Point> outline = c.outline;
-            if (reversed) std::reverse(outline.begin(), outline.end());
-            Scene* scene = LoadOutline("polygon.fbx", outline);
-            ASSERT_NE(scene, nullptr);
-            std::vector<Triangle> triangles = Triangles(Scene_GetNode(scene, "P"));
-            // Every triangle turns the face's way and lies inside it, and
-            // together they cover it once.
-            double area = SignedArea(outline), covered = 0;
-            size_t straight = c.what[0] == 'p' ? 1 : 0; // a straight corner needs no triangle
-            EXPECT_GE(triangles.size() + straight, outline.size() - 2);
-            EXPECT_LE(triangles.size(), outline.size() - 2);
-            for (const Triangle& t : triangles) {
-                Point p[3];
-                InPlane(t, p);
-                std::vector<Point> corners(p, p + 3);
-                double a = SignedArea(corners);
-                EXPECT_GT(a * area, 0) << "winds against the face";
-                covered += a;
-                Point centre = {(p[0].x + p[1].x + p[2].x) / 3, (p[0].y + p[1].y + p[2].y) / 3};
-                EXPECT_TRUE(Inside(outline, centre)) << centre.x << ", " << centre.y;
-            }
-            EXPECT_NEAR(covered, area, 1e-4 * fabs(area));
-        }
-
-    // A quad is cut along the diagonal inside it; a convex quad or one
-    // dented at corner 0 or 2 keeps the layout of the fan from corner 0. An
-    // outline that crosses itself has no inside: it is fanned from corner 0.
-    const struct {
-        std::vector<Point> outline;
-        std::vector<uint16_t> indices;
-    } layouts[] = {
-        {cases[0].outline, {0, 1, 3, 1, 2, 3}},
-        {cases[2].outline, {0, 1, 3, 1, 2, 3}},
-        {cases[1].outline, {0, 1, 2, 0, 2, 3}},
-        {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {0, 1, 2, 0, 2, 3}},
-        {{{-1, -1}, {1, -1}, {1, 1}, {0, -2}, {-1, 1}}, {0, 1, 2, 0, 2, 3, 0, 3, 4}},
-    };
-    for (const auto& l : layouts) {
-        Mesh* mesh = Scene_GetNode(LoadOutline("layout.fbx", l.outline), "P")->mesh;
-        ASSERT_EQ(mesh->indexCount, (int32_t)l.indices.size());
-        EXPECT_EQ(std::vector<uint16_t>(mesh->indices, mesh->indices + mesh->indexCount),
-                  l.indices);
-    }
-}
 
 TEST(FBX, FacesWithoutAreaAddNothing) {
     const double nan = std::nan("");
@@ -1241,30 +1114,6 @@ TEST(FBX, LargeMeshesAreCutIntoPartsUnder65536Slots) {
         covered += area;
     }
     EXPECT_NEAR(covered, (double)side * side, 1e-6 * side * side);
-}
-
-TEST(FBX, TwistedPolygonsStopAfterBoundedWork) {
-    // 30 000 corners at random: an outline crossing itself everywhere, with
-    // hardly an ear. Cutting it in full would take billions of tests; the
-    // importer stops after a fixed amount of work, fans the rest and says so.
-    std::vector<double> vertices;
-    std::vector<int32_t> polygon;
-    uint32_t seed = 7;
-    for (int i = 0; i < 30000; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        double x = seed >> 16 & 1023;
-        seed = seed * 1103515245u + 12345u;
-        vertices.insert(vertices.end(), {x, (double)(seed >> 16 & 1023), 0});
-        polygon.push_back(i);
-    }
-    polygon.back() = ~polygon.back();
-    AssertCapture asserts;
-    LogCapture log;
-    Scene* scene = LoadModel("twisted.fbx", vertices, polygon);
-    ASSERT_NE(scene, nullptr);
-    Mesh* mesh = Scene_GetNode(scene, "P")->mesh;
-    ASSERT_NE(mesh, nullptr);
-    EXPECT_LE(mesh->indexCount, 3 * (30000 - 2));
     EXPECT_NE(log.text.find("Mesh PMesh: polygons too large to cut into triangles in time, the "
                             "rest are fanned\n"),
               std::string::npos);
