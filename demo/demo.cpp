@@ -123,6 +123,24 @@ float Demo_GetDeltaTime() {
     return deltaTimeSource_ ? deltaTimeSource_() : ruvo_GetDeltaTime();
 }
 
+static bool glStateCheck_ = false;
+static char glStateProblem_[320];
+
+void Demo_SetGLStateCheck(bool on) {
+    glStateCheck_ = on;
+    glStateProblem_[0] = '\0';
+}
+
+const char* Demo_GLStateProblem() {
+    return glStateProblem_;
+}
+
+void Demo_CheckGLState(const char* after) {
+    if (!glStateCheck_ || glStateProblem_[0]) return;
+    const char* problem = ruvo_glRestingStateProblem();
+    if (problem[0]) snprintf(glStateProblem_, sizeof glStateProblem_, "%s: %s", after, problem);
+}
+
 // Start-up failures the show cannot play through: the reason goes to
 // standard error, where it is seen whatever the log level, and the process
 // ends with a failure status, releasing the audio device as a normal exit does.
@@ -247,6 +265,8 @@ void Demo::Draw() {
     // depth bits (a tenth of a software renderer's frame).
     ruvo_glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
+    Demo_CheckGLState("before the frame");
+
     const int s = Rocket_Int(scene);
     currentScene = s;
     switch (s) {
@@ -255,13 +275,21 @@ void Demo::Draw() {
             if (Rocket_Bool(cube_target_overlay)) {
                 ruvo_InitOrthoProjection();
                 DrawTargetingOverlay();
+                Demo_CheckGLState("after the targeting overlay");
             }
             break;
-        case 2: WireScene(); break;
-        case 0: MapScene(); break;
+        case 2:
+            WireScene();
+            Demo_CheckGLState("after the wireframe");
+            break;
+        case 0:
+            MapScene();
+            Demo_CheckGLState("after the map");
+            break;
         default: break;
     }
     DrawTextOverlay();
+    Demo_CheckGLState("after the caption");
 }
 
 void Demo::DrawTextOverlay() {
@@ -423,10 +451,13 @@ void Demo::CubeScene() {
     _Demo_SeeCityFrom(city_, cubeCamera->position, turn);
     city_.boxesDrawn = 0;
     QuadCubes();
+    Demo_CheckGLState("after the city");
     DrawCars();
+    Demo_CheckGLState("after the traffic");
     _Demo_DrawLeftOut(city_);
     city_.eye = nullptr;
     DrawRacer();
+    Demo_CheckGLState("after the racer");
     glPopMatrix();
     glDisable(GL_DEPTH_TEST);
 }

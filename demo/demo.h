@@ -121,3 +121,15 @@ int Demo_CityBoxesDrawn();
 // 0 when leaving them out changed no pixel.
 uint32_t Demo_CityLeftOutSamples();
 float Demo_GetDeltaTime();
+
+// A check for the tests: with it on, the GL state is looked at before each
+// frame and after each module's draw in it (the city, the traffic, the
+// racer, the overlay, the wireframe, the map, the caption): every draw must
+// leave it at rest (ruvo-gl: ruvo_glRestingStateProblem) with no GL error.
+// Off by default, when it costs nothing.
+void Demo_SetGLStateCheck(bool on);
+// The first departure seen since the check was switched on, such as "after
+// the racer: GL_NORMAL_ARRAY enabled"; "" when there was none.
+const char* Demo_GLStateProblem();
+// Looks at the GL state when the check is on; `after` names the draw.
+void Demo_CheckGLState(const char* after);

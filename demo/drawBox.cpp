@@ -2,6 +2,7 @@
 #include "drawBox.h"
 
 #include "ruvo/ruvo-font.h"
+#include "ruvo/ruvo-gl.h"
 #include "ruvo/ruvo-image.h"
 
 #include <GL/gl.h>
@@ -17,23 +18,26 @@ void QuadBatch_Draw(QuadBatch* batch) {
     if (batch->count == 0) return;
     const BoxVertex* v = batch->vertices;
     const bool textured = batch->font != nullptr;
+    // Every client array is set or disabled here: none left from another
+    // draw may be read for the batch's corners.
+    glDisableClientState(GL_NORMAL_ARRAY);
     if (textured) {
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, batch->font->fontImage->textureName);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glTexCoordPointer(2, GL_FLOAT, sizeof *v, &v->u);
+    } else {
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(3, GL_FLOAT, sizeof *v, &v->x);
     glColorPointer(3, GL_FLOAT, sizeof *v, &v->r);
     glDrawArrays(GL_QUADS, 0, batch->count);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    ruvo_glDisableClientArrays();
     const BoxVertex& last = v[batch->count - 1];
     glColor3f(last.r, last.g, last.b);
     if (textured) {
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glBindTexture(GL_TEXTURE_2D, 0);
         glDisable(GL_TEXTURE_2D);
     }

@@ -28,6 +28,22 @@ void ruvo_glVertexV3F_xy(vec3 v);
 void ruvo_glTriangleV3F(vec3 a, vec3 b, vec3 c);
 void ruvo_glTriangleV3F_xy(vec3 a, vec3 b, vec3 c);
 
+// ---- GL state at rest
+//
+// Every draw finds and leaves the fixed-function state at rest: no client
+// array enabled (vertex, normal, colour, texture coordinates), texturing,
+// lighting, face culling, blending and the alpha test off. A draw that uses
+// client arrays enables the ones it reads and disables the others, so no
+// array set up for another draw (and pointing at that draw's memory) is read.
+
+// Disables the four client arrays.
+void ruvo_glDisableClientArrays();
+// What departs from the resting state, and the first GL error pending (which
+// the call clears): "" at rest, otherwise such as "GL_NORMAL_ARRAY enabled,
+// GL_TEXTURE_2D enabled" or "GL error 0x0502". The text lives until the next
+// call.
+const char* ruvo_glRestingStateProblem();
+
 // The six planes of a view volume, each as a, b, c, d with a point inside
 // where a x + b y + c z + d >= 0 (left, right, bottom, top, near, far).
 struct Frustum {

@@ -61,9 +61,12 @@ Mesh* Mesh_CreateStarBorder(float width, float radius, float innerRatio, int poi
                             uint32_t flags);
 
 // ---- Drawing (current GL context; matrix stacks untouched) ----
+// The draws find the client arrays at rest and leave them so (ruvo-gl).
+// Points every client array at the mesh's own, or disables it where the mesh
+// has none; the caller draws, then disables them.
 void Mesh_SetupVertexArrays(Mesh* mesh);
 void Mesh_DrawElements(Mesh* mesh);
-void Mesh_DrawPoints(Mesh* mesh);
+void Mesh_DrawPoints(Mesh* mesh);  // positions only; the other arrays disabled
 void Mesh_DrawLines(Mesh* mesh);   // every triangle's outline
 void Mesh_DrawNormals(Mesh* mesh); // a line from each corner's position along its normal
 void Mesh_DrawStarBorder(float width, float radius, float innerRatio, int points);

@@ -4,8 +4,11 @@
 #include "ruvo/ruvo-system.h"
 
 #include <GL/glu.h>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 void ruvo_glClear(GLbitfield mask) {
     glClear(mask);
@@ -87,6 +90,46 @@ void ruvo_glSetAlphaTest(bool on) {
         glDisable(GL_ALPHA_TEST);
         glAlphaFunc(GL_ALWAYS, 0.5f);
     }
+}
+
+void ruvo_glDisableClientArrays() {
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+const char* ruvo_glRestingStateProblem() {
+    static const struct {
+        GLenum cap;
+        const char* name;
+    } kOff[] = {
+        {GL_VERTEX_ARRAY, "GL_VERTEX_ARRAY"}, {GL_NORMAL_ARRAY, "GL_NORMAL_ARRAY"},
+        {GL_COLOR_ARRAY, "GL_COLOR_ARRAY"},   {GL_TEXTURE_COORD_ARRAY, "GL_TEXTURE_COORD_ARRAY"},
+        {GL_TEXTURE_2D, "GL_TEXTURE_2D"},     {GL_LIGHTING, "GL_LIGHTING"},
+        {GL_CULL_FACE, "GL_CULL_FACE"},       {GL_BLEND, "GL_BLEND"},
+        {GL_ALPHA_TEST, "GL_ALPHA_TEST"},
+    };
+    static char text[256];
+    text[0] = '\0';
+    size_t used = 0;
+    const auto add = [&](const char* what) {
+        const int n = snprintf(text + used, sizeof text - used, "%s%s", used ? ", " : "", what);
+        if (n > 0) used = std::min(sizeof text - 1, used + (size_t)n);
+    };
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        char code[24];
+        snprintf(code, sizeof code, "GL error 0x%04X", (unsigned)error);
+        add(code);
+    }
+    for (const auto& s : kOff) {
+        if (!glIsEnabled(s.cap)) continue;
+        char what[48];
+        snprintf(what, sizeof what, "%s enabled", s.name);
+        add(what);
+    }
+    return text;
 }
 
 void ruvo_glColor4f(Color4f c) {

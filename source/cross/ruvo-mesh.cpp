@@ -192,16 +192,20 @@ void Mesh_SetupVertexArrays(Mesh* mesh) {
 void Mesh_DrawElements(Mesh* mesh) {
     Mesh_SetupVertexArrays(mesh);
     glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_SHORT, mesh->indices);
+    // The arrays point into this mesh: no later draw may read them.
+    ruvo_glDisableClientArrays();
 }
 
 void Mesh_DrawPoints(Mesh* mesh) {
+    ruvo_glDisableClientArrays();
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, mesh->positions);
     glDrawElements(GL_POINTS, mesh->indexCount, GL_UNSIGNED_SHORT, mesh->indices);
+    glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 void Mesh_DrawLines(Mesh* mesh) {
-    glDisableClientState(GL_VERTEX_ARRAY);
+    ruvo_glDisableClientArrays(); // immediate mode reads none
     // A triangle's outline is its three edges in turn, as a line loop would
     // draw them; as separate lines the whole mesh is one draw.
     glBegin(GL_LINES);
@@ -219,7 +223,7 @@ void Mesh_DrawLines(Mesh* mesh) {
 }
 
 void Mesh_DrawNormals(Mesh* mesh) {
-    glDisableClientState(GL_VERTEX_ARRAY);
+    ruvo_glDisableClientArrays();
     if (!mesh->normals) return;
     glBegin(GL_LINES);
     for (int32_t c = 0; c < mesh->indexCount; ++c) {

@@ -203,3 +203,20 @@ TEST(Frustum, FollowsTheCameraInGL) {
 }
 
 } // namespace
+
+TEST(GLHelpers, TheRestingStateCheckNamesWhatDeparts) {
+    REQUIRE_GL();
+    ruvo_glDisableClientArrays();
+    EXPECT_STREQ(ruvo_glRestingStateProblem(), "");
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    EXPECT_STREQ(ruvo_glRestingStateProblem(),
+                 "GL_NORMAL_ARRAY enabled, GL_TEXTURE_2D enabled, GL_BLEND enabled");
+    ruvo_glDisableClientArrays();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glEnable(0xFFFF); // not a capability: GL_INVALID_ENUM
+    EXPECT_STREQ(ruvo_glRestingStateProblem(), "GL error 0x0500");
+    EXPECT_STREQ(ruvo_glRestingStateProblem(), "") << "the check clears the error it reports";
+}

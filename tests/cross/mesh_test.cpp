@@ -1,5 +1,6 @@
 // Meshes: generators, accessors and their defaults, appending, the wireframe
 // of a short index list, matcap UVs and drawing through client arrays.
+#include "ruvo/ruvo-gl.h"
 #include "ruvo/ruvo-log.h"
 #include "ruvo/ruvo-mesh.h"
 #include "support/test_support.h"
@@ -278,4 +279,25 @@ TEST(MeshGL, WireframeOfFourIndicesLogsTwoMisses) {
     Mesh_DrawLines(&mesh);
     EXPECT_EQ(capture.log.text, "No such index! 4 > 4\nNo such index! 5 > 4\n");
     EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+}
+
+// Every mesh draw leaves the client arrays at rest, whatever state it found:
+// no later draw reads an array that still points into this mesh.
+TEST(MeshGL, DrawsLeaveTheClientArraysAtRest) {
+    REQUIRE_GL();
+    Mesh* full = Mesh_CreateQuad(MeshFlag_Normals | MeshFlag_UVs | MeshFlag_Colors);
+    const struct {
+        const char* name;
+        void (*draw)(Mesh*);
+    } draws[] = {
+        {"elements", Mesh_DrawElements},
+        {"points", Mesh_DrawPoints},
+        {"lines", Mesh_DrawLines},
+        {"normals", Mesh_DrawNormals},
+    };
+    for (const auto& d : draws) {
+        Mesh_SetupVertexArrays(full); // every array enabled, as another draw may leave them
+        d.draw(full);
+        EXPECT_STREQ(ruvo_glRestingStateProblem(), "") << d.name;
+    }
 }

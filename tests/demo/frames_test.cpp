@@ -127,3 +127,28 @@ TEST_F(FramesTest, AWireframeFrameIsCyanLinesOnBlack) {
     EXPECT_GT(black, 640 * 480 / 2);
     EXPECT_LT(other, cyan / 4) << "nothing but the lines and the background";
 }
+
+// Every module of the show leaves the GL state at rest after its draw (no
+// client array left pointing into its memory, no switch left on, no GL
+// error), through the whole score and in every scene with its overlay; the
+// check before each frame sees what the last draw of the frame before left.
+TEST_F(FramesTest, EveryDrawLeavesTheGLStateAtRest) {
+    DemoTest_Prepare();
+    Demo_SetGLStateCheck(true);
+    const auto frame = [](double row) {
+        DemoTest_SetRow(row);
+        demo.Draw();
+    };
+    for (double row = 0; DemoTest_Int(scene, row) != 99; row += 6) {
+        frame(row);
+        ASSERT_STREQ(Demo_GLStateProblem(), "") << "at row " << row;
+    }
+    TrackOverride overlay(&cube_target_overlay, 1.0f), caption(&target_text_index, 5.0f);
+    for (float s : {1.0f, 2.0f, 0.0f, 3.0f, 1.0f}) {
+        TrackOverride only(&scene, s);
+        frame(300);
+        frame(700);
+        EXPECT_STREQ(Demo_GLStateProblem(), "") << "scene " << s;
+    }
+    Demo_SetGLStateCheck(false);
+}
