@@ -28,7 +28,9 @@
 // so reach every node_to_world; the file's numbers are not touched.
 //
 // Failure: the loaders return null and fill the caller's FBXError with a
-// kind, the byte offset (binary) or line (ASCII) and a description;
+// kind, the byte offset (binary) or line (ASCII) and a description (a load
+// that runs out of memory for its records fails as a whole, with
+// FBX_ERROR_OUT_OF_MEMORY, never with a part of the scene);
 // FBXReader_ErrorReason names the kind in a few words. Every offset, count,
 // length and index in the file is checked before it is used: records and
 // arrays must lie inside their parents and the file, compressed arrays may
@@ -252,6 +254,11 @@ extern const FBXCoordinateAxes FBXAxes_RightHandedYUp;
 struct FBXLoadOptions {
     FBXCoordinateAxes target_axes; // all FBX_AXIS_NONE: keep the file's axes
     double target_unit_meters;     // 0: keep the file's unit
+    // 0: no limit. Otherwise the most blocks the scene may be made of (the
+    // scene record first, then every node, mesh, list and name); a load that
+    // needs more fails with FBX_ERROR_OUT_OF_MEMORY as if memory ran out.
+    // Tests run every load up to its last allocation this way.
+    size_t max_allocations;
 };
 
 struct FBXSceneInfo {
@@ -284,6 +291,10 @@ enum FBXErrorType : uint32_t {
     FBX_ERROR_DECOMPRESS,     // zlib refused a compressed array
     FBX_ERROR_TOO_DEEP,       // records or nodes nested beyond the limits
     FBX_ERROR_TOO_LARGE,      // the file asks for more than a FBX_MAX_* limit allows
+    // Memory for the scene's records ran out: the system refused it, or the
+    // load needed more blocks than FBXLoadOptions::max_allocations allows.
+    // Nothing is wrong with the file.
+    FBX_ERROR_OUT_OF_MEMORY,
 };
 
 struct FBXError {

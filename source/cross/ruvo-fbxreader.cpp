@@ -864,9 +864,19 @@ struct Builder {
     std::vector<FBXBone*> bones;
     std::vector<FBXMaterial*> materials;
 
+    size_t allocations;    // blocks so far, the scene record included
+    size_t maxAllocations; // FBXLoadOptions::max_allocations; 0: no limit
+
+    // Null when memory runs out, with the error set: the load then fails.
     void* Allocate(size_t bytes) {
-        void* block = calloc(1, bytes ? bytes : 1);
-        if (block) scene->storage->blocks.push_back(block);
+        bool allowed = maxAllocations == 0 || allocations < maxAllocations;
+        void* block = allowed ? calloc(1, bytes ? bytes : 1) : nullptr;
+        if (!block) {
+            _FBXReader_Fail(error, FBX_ERROR_OUT_OF_MEMORY, 0, "out of memory");
+            return nullptr;
+        }
+        ++allocations;
+        scene->storage->blocks.push_back(block);
         return block;
     }
     template <typename T> T* New() {
@@ -1308,7 +1318,7 @@ bool _FBXReader_BuildScene(Builder& b, const std::vector<Element>& top,
     _FBXReader_ReadSettings(top, scene->metadata);
 
     FBXNode* root = b.New<FBXNode>();
-    if (!root) return _FBXReader_Fail(b.error, FBX_ERROR_CORRUPT, 0, "out of memory");
+    if (!root) return _FBXReader_Fail(b.error, FBX_ERROR_OUT_OF_MEMORY, 0, "out of memory");
     root->name = "";
     root->is_root = true;
     root->element_id = b.nextId++;
@@ -1348,7 +1358,8 @@ bool _FBXReader_BuildScene(Builder& b, const std::vector<Element>& top,
     for (Object& o : objects) {
         if (o.type == "Model") {
             o.node = _FBXReader_BuildNode(b, o.element, o.name);
-            if (!o.node) return _FBXReader_Fail(b.error, FBX_ERROR_CORRUPT, 0, "out of memory");
+            if (!o.node)
+                return _FBXReader_Fail(b.error, FBX_ERROR_OUT_OF_MEMORY, 0, "out of memory");
             // 6.x keeps geometry and attributes inside the model itself.
             bool inline6 = _FBXReader_Child(o.element, "Properties60") != nullptr;
             if (inline6 && o.subtype == "Mesh") o.mesh = _FBXReader_BuildMesh(b, o.element, o.name);
@@ -1370,7 +1381,8 @@ bool _FBXReader_BuildScene(Builder& b, const std::vector<Element>& top,
                 o.bone = _FBXReader_BuildBone(b, o.element, o.name);
         } else if (o.type == "Material") {
             o.material = b.New<FBXMaterial>();
-            if (!o.material) return _FBXReader_Fail(b.error, FBX_ERROR_CORRUPT, 0, "out of memory");
+            if (!o.material)
+                return _FBXReader_Fail(b.error, FBX_ERROR_OUT_OF_MEMORY, 0, "out of memory");
             o.material->name = b.String(o.name);
             o.material->element_id = b.nextId++;
             b.materials.push_back(o.material);
@@ -1474,7 +1486,8 @@ bool _FBXReader_BuildScene(Builder& b, const std::vector<Element>& top,
     scene->cameras = b.List(b.cameras);
     scene->bones = b.List(b.bones);
     scene->materials = b.List(b.materials);
-    return true;
+    // A block refused on the way (a name, a list) fails the whole load.
+    return b.error->type == FBX_ERROR_NONE;
 }
 
 } // namespace
@@ -1532,7 +1545,7 @@ FBXScene* FBXReader_LoadMemory(const void* data, size_t size, const FBXLoadOptio
 
     FBXScene* scene = (FBXScene*)calloc(1, sizeof(FBXScene));
     if (!scene) {
-        _FBXReader_Fail(error, FBX_ERROR_CORRUPT, 0, "out of memory");
+        _FBXReader_Fail(error, FBX_ERROR_OUT_OF_MEMORY, 0, "out of memory");
         return nullptr;
     }
     scene->storage = new FBXStorage;
@@ -1540,6 +1553,8 @@ FBXScene* FBXReader_LoadMemory(const void* data, size_t size, const FBXLoadOptio
     Builder builder = {};
     builder.scene = scene;
     builder.error = error;
+    builder.allocations = 1;
+    builder.maxAllocations = options->max_allocations;
     if (!_FBXReader_BuildScene(builder, top, *options)) {
         FBXReader_Free(scene);
         return nullptr;
@@ -1559,6 +1574,7 @@ const char* FBXReader_ErrorReason(FBXErrorType type) {
         case FBX_ERROR_DECOMPRESS: return "broken compressed array";
         case FBX_ERROR_TOO_DEEP: return "nested too deep";
         case FBX_ERROR_TOO_LARGE: return "too large";
+        case FBX_ERROR_OUT_OF_MEMORY: return "out of memory";
     }
     return "unknown error";
 }

@@ -762,6 +762,39 @@ TEST(FBXReader, EveryTruncationAndByteFlipEndsCleanly) {
     }
 }
 
+TEST(FBXReader, RunningOutOfMemoryFailsTheLoadAsOutOfMemory) {
+    // Every limit on the scene's blocks short of what the test scene needs
+    // fails the load as out of memory, whichever block it refuses (the root,
+    // a node, a mesh, a material, a list or a name), never as a corrupt file
+    // and never with part of the scene; the first limit that suffices gives
+    // the whole scene.
+    const std::string files[] = {WriteBinary(TestScene(7400), 7400, true),
+                                 WriteText(TestScene(6100))};
+    for (const std::string& bytes : files) {
+        FBXError error;
+        FBXScene* whole = Load(bytes, &error, true);
+        ASSERT_NE(whole, nullptr) << error.description;
+        const std::string expected = Describe(whole);
+        FBXReader_Free(whole);
+        FBXLoadOptions options = {};
+        options.target_axes = FBXAxes_RightHandedYUp;
+        options.target_unit_meters = 1.0;
+        FBXScene* scene = nullptr;
+        for (options.max_allocations = 1; !scene; ++options.max_allocations) {
+            ASSERT_LT(options.max_allocations, 10000u) << "the limit never suffices";
+            scene = FBXReader_LoadMemory(bytes.data(), bytes.size(), &options, &error);
+            if (scene) break;
+            SCOPED_TRACE(options.max_allocations);
+            EXPECT_EQ(error.type, FBX_ERROR_OUT_OF_MEMORY);
+            EXPECT_STREQ(error.description, "out of memory");
+        }
+        EXPECT_GT(options.max_allocations, 20u) << "the scene is made of more blocks than that";
+        EXPECT_EQ(Describe(scene), expected);
+        FBXReader_Free(scene);
+    }
+    EXPECT_STREQ(FBXReader_ErrorReason(FBX_ERROR_OUT_OF_MEMORY), "out of memory");
+}
+
 TEST(FBXReader, UnreadableFilesSayWhy) {
     FBXError error;
     EXPECT_EQ(FBXReader_LoadFile("no/such/file.fbx", nullptr, &error), nullptr);
