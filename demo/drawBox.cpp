@@ -7,6 +7,8 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
+
 void QuadBatch_Init(QuadBatch* batch, BoxVertex* storage, int capacity) {
     batch->vertices = storage;
     batch->capacity = capacity / 4 * 4;
@@ -100,9 +102,11 @@ void IconCubeAt(const BuildingLook& look, const Building& building, const vec3* 
     const float h = building.size / 2.0f;
     const float x0 = o.x - h, x1 = o.x + h, z0 = o.z - h, z1 = o.z + h;
     const float y0 = o.y, y1 = o.y + building.height;
-    // Seen from outside the box and above the ground, a face turned away from
-    // the eye is always behind the others: leave it out.
-    const bool all = eye == nullptr;
+    // Seen from outside the box and not below its open base, a face turned
+    // away from the eye is always behind the others: leave it out. From
+    // inside, on its boundary or from below the base, every face may show.
+    const bool all = eye == nullptr || eye->y < y0 ||
+                     (eye->x >= x0 && eye->x <= x1 && eye->z >= z0 && eye->z <= z1 && eye->y <= y1);
     if (all || eye->x < x0) _DrawBox_Wall(walls, x0, z0, x0, z1, y0, y1, base, top);
     if (all || eye->z > z1) _DrawBox_Wall(walls, x1, z1, x0, z1, y0, y1, base, top);
     if (all || eye->x > x1) _DrawBox_Wall(walls, x1, z1, x1, z0, y0, y1, base, top);
@@ -156,6 +160,14 @@ static void _DrawBox_Turn(bool alongX, float x, float y, float z, float* out) {
 // The faces of a box at o, the ones the eye can see when there is one.
 static void _DrawBox_Faces(QuadBatch* batch, vec3 o, bool alongX, float a, float b, float c,
                            const Color4f* colors, const vec3* eye) {
+    // From inside the box or on its boundary every face may show.
+    if (eye) {
+        float half[3];
+        _DrawBox_Turn(alongX, a, b, c, half);
+        if (fabsf(eye->x - o.x) <= fabsf(half[0]) && fabsf(eye->y - o.y) <= fabsf(half[1]) &&
+            fabsf(eye->z - o.z) <= fabsf(half[2]))
+            eye = nullptr;
+    }
     for (int f = 0; f < 6; f++) {
         const BoxFace& face = kBoxFaces[f];
         float n[3], v[3];

@@ -12,9 +12,11 @@
 // picture as box by box in immediate mode:
 // - IconCubeAt and ColorCubeAt place a box by moving its vertices, not the
 //   matrix, and append its quads to a QuadBatch that glDrawArrays draws.
-// - Given an eye (in the boxes' coordinates, outside every box and, for a
-//   building, above the ground), they leave out the faces turned away from
-//   it, which the others always hide: half the pixels.
+// - Given an eye (in the boxes' coordinates), they leave out the faces
+//   turned away from it where the others always hide them: half the pixels
+//   seen from outside. From inside a box, on its boundary or, for a
+//   building (which has no floor), from below its base, every face is drawn:
+//   the picture is the one without an eye wherever the eye is.
 // - Given a batch for them too, IconCubeAt keeps icon roofs apart, to be
 //   drawn together under one texture binding after the walls. Roofs and
 //   walls of different buildings never touch, so drawing the roofs later

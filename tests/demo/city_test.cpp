@@ -3,10 +3,12 @@
 
 #include "drawBox.h"
 
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -289,6 +291,84 @@ TEST_F(CityTest, TheRebuiltBoxesAreTheDrawnOnes) {
             EXPECT_NEAR((drawn[i].minZ + drawn[i].maxZ) / 2, rebuilt[i].z, 2e-3);
             EXPECT_NEAR(drawn[i].maxX - drawn[i].minX, rebuilt[i].size, 2e-3);
             EXPECT_NEAR(drawn[i].height, rebuilt[i].height, 2e-3);
+        }
+    }
+}
+
+// ---- faces left out for an eye
+
+namespace {
+
+// The picture of one draw seen from eye towards eye + look, depth-tested,
+// read back whole.
+std::vector<uint8_t> _SeenFrom(vec3 eye, vec3 look, const std::function<void()>& draw) {
+    glViewport(0, 0, 640, 480);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(100, 640.0 / 480.0, 0.01, 1000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const vec3 up = look.x == 0 && look.z == 0 ? vec3{1, 0, 0} : vec3{0, 1, 0};
+    gluLookAt(eye.x, eye.y, eye.z, eye.x + look.x, eye.y + look.y, eye.z + look.z, up.x, up.y,
+              up.z);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    draw();
+    glDisable(GL_DEPTH_TEST);
+    return TestGL_ReadPixels(0, 0, 640, 480);
+}
+
+int _Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.size(); i += 4) n += memcmp(&a[i], &b[i], 3) != 0;
+    return n;
+}
+
+} // namespace
+
+// Wherever the eye stands (outside, inside a box, on a wall or a roof, under
+// the street), a box drawn for that eye looks as it does with every face
+// drawn, from every direction.
+TEST_F(CityTest, FacesLeftOutForAnEyeNeverShowWhereverItIs) {
+    DemoTest_Prepare();
+    const Color4f base = {0.1f, 0.2f, 0.3f, 1}, top = {0.4f, 0.6f, 0.9f, 1};
+    const BuildingLook look = {base, top, {1, 1, 0, 1}, Font_GetDebugFont()};
+    // A building 10 wide and 20 tall on the ground at the origin; a car of
+    // half-widths 1, 2, 3 at (30, 5, 0) on a lane along X.
+    const Building building = {{0, 0, 0}, 10, 20, (IconSymbol)130, true};
+    const CarBox car = {
+        {30, 5, 0}, true, 1, 2, 3, {1, 1, 1, 1}, {1, 0, 0, 1}, {0.5f, 0.5f, 0.5f, 1}, {0, 0, 1, 1}};
+    const struct {
+        const char* where;
+        vec3 eye;
+    } eyes[] = {
+        {"outside, above the roofs", {-20, 40, -25}},
+        {"outside, at street level", {15, 1, 12}},
+        {"inside the building", {1, 5, -2}},
+        {"on a wall of the building", {5, 8, 1}},
+        {"on the roof", {-2, 20, 3}},
+        {"in the building's base", {0, 0, 0}},
+        {"under the street, below the building", {1, -3, 2}},
+        {"under the street, beside the building", {-14, -2, 9}},
+        {"inside the car", {30.5f, 4, 1}},
+        {"on the car's front", {33, 5, 0.5f}},
+    };
+    const vec3 looks[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0},          {0, -1, 0},
+                          {0, 0, 1}, {0, 0, -1}, {0.6f, 0.3f, -0.7f}};
+    for (const auto& e : eyes) {
+        for (const vec3& l : looks) {
+            SCOPED_TRACE(testing::Message()
+                         << e.where << ", looking " << l.x << " " << l.y << " " << l.z);
+            const auto draw = [&](const vec3* eye) {
+                return _SeenFrom(e.eye, l, [&] {
+                    IconCubeAt(look, building, eye, nullptr, nullptr);
+                    ColorCubeAt(car, eye, nullptr);
+                });
+            };
+            const std::vector<uint8_t> every = draw(nullptr), forEye = draw(&e.eye);
+            EXPECT_LE(_Differing(every, forEye), 16) << "more than a few pixels at the edges";
         }
     }
 }
