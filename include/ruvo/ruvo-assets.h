@@ -10,8 +10,9 @@
 //   sound      its bytes of sample data
 //   music      Ogg: 1024 whatever its length; WAV: its sound's bytes
 // A failed load adds nothing. Image_LoadFile never fails outright: for a
-// file it cannot read it returns the checkerboard (the one image it makes
-// with format 3), and that fallback is not counted.
+// file it cannot read it returns the checkerboard, marked `fallback` (its
+// format 3 does not tell it apart: the debug font's image has format 3 too),
+// and that fallback is not counted.
 //
 // The font and sprite loaders pass their image to the font constructors
 // even when the image could not be made; the constructors report that.
