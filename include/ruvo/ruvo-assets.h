@@ -16,8 +16,7 @@
 //
 // The font and sprite loaders pass their image to the font constructors
 // even when the image could not be made; the constructors report that.
-// Nothing here reads the counter; ruvo_LogLoadedAssets prints it as one
-// info line, "Assets loaded: <n> bytes".
+// Nothing in the engine reads the counter; ruvo_GetAssetManager hands it out.
 #pragma once
 
 #include "ruvo/pc-music.h"
@@ -36,7 +35,6 @@ struct AssetManager {
 
 // The program's counter (zero at start).
 AssetManager* ruvo_GetAssetManager();
-void ruvo_LogLoadedAssets();
 
 void AssetManager_Init(AssetManager* manager);
 void AssetManager_LoadPNG(AssetManager* manager, const PNGFile* png);

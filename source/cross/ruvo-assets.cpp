@@ -8,10 +8,6 @@ AssetManager* ruvo_GetAssetManager() {
     return &assetManager;
 }
 
-void ruvo_LogLoadedAssets() {
-    Log_InfoF("Assets loaded: %lld bytes\n", (long long)assetManager.loadedBytes);
-}
-
 void AssetManager_Init(AssetManager* manager) {
     manager->loadedBytes = 0;
 }

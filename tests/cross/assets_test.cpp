@@ -154,14 +154,6 @@ TEST(AssetCounter, AmountsAndReport) {
     font.characterCount = 128;
     AssetManager_LoadFont(&manager, &font);
     EXPECT_EQ(manager.loadedBytes, 4194304 + 8192 + 1024);
-
-    AssetManager* global = ruvo_GetAssetManager();
-    int64_t saved = global->loadedBytes;
-    global->loadedBytes = 5000000000LL; // beyond 32 bits
-    LogCapture log;
-    ruvo_LogLoadedAssets();
-    EXPECT_EQ(log.text, "Assets loaded: 5000000000 bytes\n");
-    global->loadedBytes = saved;
 }
 
 } // namespace
