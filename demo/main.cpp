@@ -34,15 +34,19 @@ static void init() {
 
 static void update() {
     // Test for exit first, so the show does not advance in the exiting tick.
-    // On the workbench the show does not end by itself: it holds at its end.
-    if (WiiController_ButtonPress(ruvo_GetController(0), ButtonHome) ||
-        (!options_.edit && Host_Ended()))
-        ruvo_DoProgramExit();
+    // On the workbench the show does not end by itself: it holds at its end,
+    // and Escape is the workbench's (it cancels typing there).
+    const bool quit =
+        options_.edit
+            ? Workbench_WantsQuit()
+            : WiiController_ButtonPress(ruvo_GetController(0), ButtonHome) || Host_Ended();
+    if (quit) ruvo_DoProgramExit();
     if (options_.edit) Workbench_Update();
     Host_Update();
 }
 
 static void render() {
+    if (options_.edit) Workbench_BeforeDraw();
     Host_Draw();
     if (options_.edit) Workbench_Draw();
 }

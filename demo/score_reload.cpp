@@ -334,25 +334,41 @@ static bool _ScoreReload_Write(int file, const std::string& text, std::string* m
     return true;
 }
 
-bool ScoreReload_Edit(const std::string& track, const std::vector<track_key>& keys, int row,
-                      std::string* message) {
-    const std::string name = ScoreEdit_FileOf(track);
+bool ScoreReload_Edit(const std::vector<ScoreTrackKeys>& tracks, int row, std::string* message) {
+    if (tracks.empty()) {
+        *message = "nothing to edit";
+        return false;
+    }
+    const std::string name = ScoreEdit_FileOf(tracks[0].track);
     const int file = _ScoreReload_FileIndex(name);
     if (!started_ || file < 0) {
         *message = "edit refused: no score file " + name;
         return false;
     }
-    std::string text;
-    ScoreError error;
-    if (!ScoreEdit_SetKeys(texts_[file], track, keys, &text, &error)) {
-        *message =
-            "edit refused: " + name + ":" + std::to_string(error.line) + ": " + error.message;
-        return false;
+    std::string text = texts_[file], what;
+    for (const ScoreTrackKeys& edit : tracks) {
+        if (ScoreEdit_FileOf(edit.track) != name) {
+            *message = "edit refused: " + edit.track + " is not in " + name;
+            return false;
+        }
+        ScoreError error;
+        std::string next;
+        if (!ScoreEdit_SetKeys(text, edit.track, edit.keys, &next, &error)) {
+            *message =
+                "edit refused: " + name + ":" + std::to_string(error.line) + ": " + error.message;
+            return false;
+        }
+        text.swap(next);
+        what += (what.empty() ? "" : ", ") + edit.track;
     }
     const std::string before = texts_[file];
+    if (text == before) {
+        *message = "no change: " + what + " at row " + std::to_string(row) + " as it is";
+        return false;
+    }
     if (!_ScoreReload_Write(file, text, message)) return false;
-    ScoreEditHistory_Push(&history_, {name, before, text, track, row});
-    *message = name + ": " + track + " at row " + std::to_string(row);
+    ScoreEditHistory_Push(&history_, {name, before, text, what, row});
+    *message = name + ": " + what + " at row " + std::to_string(row);
     return true;
 }
 

@@ -113,11 +113,16 @@ void ScoreReload_Stop();
 // - while the track's file does not parse (its error line);
 // - when the file on disk is no longer the bytes last read (a text editor
 //   saved it): the score is then read again and the history cleared;
-// - when the write fails (its reason: no permission, disk full, ...).
-// On success *message says what was done ("cube.txt: key 400 of
-// cube:camera_y"). The watch must have been started.
-bool ScoreReload_Edit(const std::string& track, const std::vector<track_key>& keys, int row,
-                      std::string* message);
+// - when the write fails (its reason: no permission, disk full, ...);
+// - when the keys are those the file has ("no change: ..."): nothing written.
+// On success *message says what was done ("cube.txt: cube:camera_y at
+// row 400"). The watch must have been started.
+struct ScoreTrackKeys {
+    std::string track; // "cube:camera_y"
+    std::vector<track_key> keys;
+};
+// The tracks take the keys given, all in one file, as one step of the history.
+bool ScoreReload_Edit(const std::vector<ScoreTrackKeys>& tracks, int row, std::string* message);
 // The last edit taken back, or the last undone put back again: the file's
 // bytes exactly as they were. False with *message when there is none or when
 // it is refused as an edit is.

@@ -341,7 +341,7 @@ TEST_F(ScoreReloadTest, AnEditWritesItsOneLineAndUndoGivesBackTheBytes) {
     // A key set: one line added, in force at once, the watcher not fooled.
     const std::vector<track_key> keys = KeysOf(cube_camera_y);
     ASSERT_TRUE(
-        ScoreReload_Edit("cube:camera_y", ScoreEdit_PutKey(keys, 290, 77.5f), 290, &message))
+        ScoreReload_Edit({{"cube:camera_y", ScoreEdit_PutKey(keys, 290, 77.5f)}}, 290, &message))
         << message;
     EXPECT_EQ(sync_get_val(cube_camera_y, 290), 77.5);
     const std::string edited = ReadText(cube);
@@ -351,6 +351,11 @@ TEST_F(ScoreReloadTest, AnEditWritesItsOneLineAndUndoGivesBackTheBytes) {
     EXPECT_NE(change.second.find("77.5"), std::string::npos) << change.second;
     EXPECT_EQ(std::count(change.second.begin(), change.second.end(), '\n'), 1);
     EXPECT_EQ(ScoreReload_Update(now += 1.0), ScoreReloadNothing) << "our own write";
+    // The same keys again: nothing written, no step.
+    const ScoreFileStamp stamp = ScoreReload_StampOf(cube.string());
+    EXPECT_FALSE(ScoreReload_Edit({{"cube:camera_y", KeysOf(cube_camera_y)}}, 290, &message));
+    EXPECT_EQ(message, "no change: cube:camera_y at row 290 as it is");
+    EXPECT_TRUE(ScoreReload_SameStamp(stamp, ScoreReload_StampOf(cube.string())));
 
     // Undo and redo: the bytes exactly, the keys with them.
     ASSERT_TRUE(ScoreReload_Undo(&message)) << message;
@@ -364,7 +369,7 @@ TEST_F(ScoreReloadTest, AnEditWritesItsOneLineAndUndoGivesBackTheBytes) {
     // Changed outside since read: refused, read again, history gone.
     Replace(cube, "400   -27    ramp", "400   -61    ramp");
     const std::string outside = ReadText(cube);
-    EXPECT_FALSE(ScoreReload_Edit("cube:camera_y", keys, 290, &message));
+    EXPECT_FALSE(ScoreReload_Edit({{"cube:camera_y", keys}}, 290, &message));
     EXPECT_EQ(message, "edit refused: cube.txt was changed outside the workbench; read again");
     EXPECT_EQ(ReadText(cube), outside);
     EXPECT_EQ(sync_get_val(cube_camera_x, 400), -61.0) << "the outside change in force";
@@ -375,7 +380,7 @@ TEST_F(ScoreReloadTest, AnEditWritesItsOneLineAndUndoGivesBackTheBytes) {
     // A file that does not parse: its tracks' edits are refused with its error.
     Replace(cube, "409   -26.9  step", "409   -26.9  stop");
     ASSERT_EQ(ScoreReload_Update(now += 1.0), ScoreReloadFailed);
-    EXPECT_FALSE(ScoreReload_Edit("cube:camera_y", keys, 290, &message));
+    EXPECT_FALSE(ScoreReload_Edit({{"cube:camera_y", keys}}, 290, &message));
     EXPECT_EQ(message, "edit refused: fix " + ScoreReload_Error());
 }
 
@@ -400,7 +405,7 @@ TEST_F(ScoreReloadTest, AFailedWriteChangesNothing) {
     if (child == 0) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(20);
         const bool written =
-            ScoreReload_Edit("fog:end", ScoreEdit_PutKey(keys, 100, 5.0f), 100, &message);
+            ScoreReload_Edit({{"fog:end", ScoreEdit_PutKey(keys, 100, 5.0f)}}, 100, &message);
         const bool said =
             message == "edit not written: cannot write " + fog.string() + ": Permission denied";
         const bool kept = SameKeys(KeysOf(fog_end), keys) && !ScoreReload_Undo(&message);
@@ -420,7 +425,7 @@ TEST_F(ScoreReloadTest, AFailedWriteChangesNothing) {
         struct rlimit limit = {100, 100};
         setrlimit(RLIMIT_FSIZE, &limit);
         const bool written =
-            ScoreReload_Edit("fog:end", ScoreEdit_PutKey(keys, 100, 5.0f), 100, &message);
+            ScoreReload_Edit({{"fog:end", ScoreEdit_PutKey(keys, 100, 5.0f)}}, 100, &message);
         const bool kept =
             SameKeys(KeysOf(fog_end), keys) &&
             message == "edit not written: cannot write " + fog.string() + ": File too large";

@@ -1,15 +1,29 @@
 // The workbench: which key does what, where moves go, the loop, the end and
 // the status line; then the keys on the running show (frame clock).
 #include "demo_test_helpers.h"
+#include "score_reload.h"
 #include "workbench.h"
+
+#include "rocket_tracks.h"
+#include "ruvo/pc-input.h"
+#include "support/test_support.h"
 
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+namespace fs = std::filesystem;
+
 namespace {
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 TEST(Workbench, KeysAndTheirActions) {
     struct Case {
@@ -27,7 +41,7 @@ TEST(Workbench, KeysAndTheirActions) {
         {GLUT_KEY_PAGE_DOWN, true, WorkbenchPhraseOn},
         {GLUT_KEY_HOME, true, WorkbenchHome},
         {'L', false, WorkbenchNone},
-        {27, false, WorkbenchNone}, // Escape quits through the controller
+        {27, false, WorkbenchNone}, // Escape: the workbench decides (quit or cancel)
         {'2', false, WorkbenchWriteTracks},
         {GLUT_KEY_F5, true, WorkbenchNone},
         // A character's code read as a special key is another key.
@@ -160,6 +174,70 @@ TEST_F(WorkbenchShow, HoldsAtTheEndInsteadOfEnding) {
     EXPECT_EQ(Rocket_GetRow(), 1047.0);
     Tick();
     EXPECT_FALSE(Host_Ended()) << "the last frame drawn is not the end scene";
+}
+
+// The editor on a copy of the score: typing takes every key, a value typed
+// at the current row goes into the file and the show at once, undo gives
+// back the bytes, Escape cancels typing and otherwise quits.
+TEST_F(WorkbenchShow, TypingTakesEveryKeyAndEditsTheSelectedTrack) {
+    const fs::path dir = TestPath_TempDir("workbench_edit");
+    ASSERT_FALSE(dir.empty());
+    for (const std::string& name : ScoreReload_FileNames())
+        fs::copy_file(fs::path(ScoreReload_DefaultDir()) / name, dir / name);
+    const std::string original = ReadAll(dir / "cube.txt");
+    ASSERT_EQ(ScoreReload_Start(dir.string(), 0.0), ScoreReloadRead);
+
+    Rocket_SetRow(352);
+    Tick();
+    Press(' ');
+    ASSERT_TRUE(Workbench_Paused());
+    Press('\t');
+    EXPECT_TRUE(Workbench_ViewOpen());
+
+    // A name: "l", Space and "2" are letters of it; Tab completes; Escape cancels.
+    for (int key : {'/', 'x', 'l', ' ', '2'}) Press(key);
+    std::string typed;
+    EXPECT_EQ(Workbench_Typing(&typed), WorkbenchTypingName);
+    EXPECT_EQ(typed, "xl2");
+    EXPECT_FALSE(Workbench_Looping());
+    EXPECT_TRUE(Workbench_Paused());
+    Press(27);
+    EXPECT_EQ(Workbench_Typing(nullptr), WorkbenchTypingNone);
+    EXPECT_FALSE(Workbench_WantsQuit());
+    for (int key : {'/', 'c', 'u', 'b', 'e', ':', 'c', 'a', 'm', 'e', 'r', 'a', '_', 'f', '\t'})
+        Press(key);
+    Workbench_Typing(&typed);
+    EXPECT_EQ(typed, "cube:camera_fov");
+    for (int key : {8, 8, 8, (int)'y', 13}) Press(key); // Backspace, Enter
+
+    EXPECT_STREQ(Workbench_Selected(), "cube:camera_y");
+
+    // Shift+Up: one row; then a value.
+    Press(GLUT_KEY_UP, true, InputShift);
+    EXPECT_NEAR(Rocket_GetRow(), 353, 1e-6);
+    for (int key : {'8', '0', '.', '5', '\r'}) Press(key);
+    EXPECT_EQ(sync_get_val(cube_camera_y, 353), 80.5);
+    const std::string edited = ReadAll(dir / "cube.txt");
+    EXPECT_NE(edited.find("\n353   80.5   linear\n"), std::string::npos);
+    EXPECT_EQ(edited.size(), original.size() + std::string("353   80.5   linear\n").size());
+
+    // Ctrl+Z as GLUT gives it (26), and as a letter with Ctrl held.
+    Press(26, false, InputCtrl);
+    EXPECT_EQ(ReadAll(dir / "cube.txt"), original);
+    Press('y', false, InputCtrl);
+    EXPECT_EQ(ReadAll(dir / "cube.txt"), edited);
+    Press(127); // Delete: the key at the row
+    EXPECT_EQ(ReadAll(dir / "cube.txt"), original);
+
+    // Tracks and groups step; Escape, typing nothing, quits.
+    Press(']');
+    EXPECT_STREQ(Workbench_Selected(), "cube:camera_x");
+    Press('}');
+    EXPECT_STREQ(Workbench_Selected(), "racer:scale");
+    Press(27);
+    EXPECT_TRUE(Workbench_WantsQuit());
+    ScoreReload_Stop();
+    fs::remove_all(dir);
 }
 
 } // namespace

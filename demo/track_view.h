@@ -1,0 +1,106 @@
+// track_view: the workbench's track view, as pure layout. From the window's
+// size, the selected track, the current row and the keys, it works out where
+// the picture goes, where the panel is, which tracks stand in its columns,
+// which rows in its lines and what every cell says; the workbench draws what
+// it gives and nothing else (microui's split: state, layout, drawing).
+//
+// The panel stands beside the 4:3 picture where the window leaves room for
+// at least kTrackViewLeastColumns columns (the picture then moves to the
+// left edge, so that the free width is in one piece), and over the picture's
+// right part on a dark background where it does not. Text is the debug font
+// in cells of 8 x 8 pixels times `scale` (2 from 1000 pixels of height on).
+// Window pixels, x to the right and y up from the lower-left corner, as GL's
+// viewport has them.
+//
+// Columns hold the tracks of the selected track's group, in table order,
+// scrolled so the selection is in view; a column is headed by the track's
+// short name (the part after ":", shortened to fit) and its value at the current row. Lines
+// hold rows around the current row, which stays on the middle line. A key's
+// cell shows its value (at most six characters) and its type's letter; the
+// cells between two keys show the run of the first key's type.
+//
+// The track groups are the score's files: scene, cube, racer, car, target,
+// wire, fog.
+#pragma once
+
+#include "track_table.h"
+
+#include <string>
+#include <vector>
+
+// Columns that make room beside the picture; a column's width in characters,
+// the most a column's name shows, and the row numbers' width.
+enum {
+    kTrackViewLeastColumns = 2,
+    kTrackViewCellChars = 10,
+    kTrackViewNameChars = 9,
+    kTrackViewRowChars = 5,
+};
+
+struct TrackViewBox {
+    int x, y, width, height;
+};
+
+// A cell of a line: what the track shows on that row.
+enum TrackViewCellKind {
+    TrackViewEmpty, // before the first key
+    TrackViewKey,   // a key on this row: value and type letter
+    TrackViewRun,   // between a key and the next, moving by the key's type
+    TrackViewHold,  // after the last key: holds its value
+};
+struct TrackViewCell {
+    TrackViewCellKind kind;
+    key_type type; // the key's, or the run's
+    char text[16]; // "120    M" for a key, "" otherwise
+};
+
+struct TrackViewLine {
+    int row;
+    bool current, bar, beat;          // the current row; a bar's first row; a beat's
+    std::vector<TrackViewCell> cells; // one per column
+};
+
+struct TrackViewColumn {
+    int track;      // index in kTrackTable
+    int x;          // left edge within the panel
+    char name[12];  // the short name, cut to fit
+    char value[12]; // the value at the current row
+    bool selected;
+};
+
+struct TrackViewLayout {
+    TrackViewBox picture; // the 4:3 picture's viewport
+    TrackViewBox panel;   // the panel's viewport
+    bool overlay;         // the panel lies over the picture
+    int scale;            // text cells are 8 * scale pixels
+    int firstColumn;      // the group's first track shown (scroll)
+    std::vector<TrackViewColumn> columns;
+    std::vector<TrackViewLine> lines;
+    TrackViewBox curve;    // within the panel, under the lines
+    int firstRow, lastRow; // the rows in view
+};
+
+// The groups in their order, and the group of a track of the table.
+extern const char* const kTrackViewGroups[];
+extern const int kTrackViewGroupCount;
+int TrackView_GroupOf(int track);
+// The tracks of a group, in table order.
+std::vector<int> TrackView_TracksOf(int group);
+// A track's short name: after the ":", the whole name without one.
+const char* TrackView_ShortName(int track);
+
+// A track's name as its column shows it, in at most kTrackViewNameChars
+// characters: the short name, its words but the last cut to three letters
+// where it is longer ("cam_pitch").
+void TrackView_ColumnName(int track, char* text, size_t size);
+// A value in at most six characters ("120", "-27.5", "0.1235", "1.2e+07").
+void TrackView_ValueText(double value, char* text, size_t size);
+
+// The 4:3 picture where the show draws it without the view: centred, as
+// large as the window holds.
+TrackViewBox TrackView_Letterbox(int width, int height);
+
+// The layout for a window, the selected track (index in kTrackTable), the
+// current whole row and the scroll kept from the last frame (the group's
+// first column shown; the returned layout's firstColumn is the next one).
+TrackViewLayout TrackView_Layout(int width, int height, int selected, int row, int firstColumn);
