@@ -763,7 +763,7 @@ void Workbench_BeforeDraw() {
 static const uint32_t kTypeColors[4] = {0xB0B0B0FF, 0x60C0FFFF, 0x80FF80FF, 0xFFC040FF};
 
 // The track view in its own viewport, in window pixels with y up.
-static void _Workbench_DrawView(int width, int height) {
+void Workbench_DrawTrackView(int width, int height) {
     const TrackViewLayout layout =
         TrackView_Layout(width, height, selected_, _Workbench_Row(), firstColumn_);
     firstColumn_ = layout.firstColumn;
@@ -922,7 +922,7 @@ void Workbench_Draw() {
     if (viewOpen_ && _Workbench_WindowSize(&width, &height)) {
         GLint picture[4];
         glGetIntegerv(GL_VIEWPORT, picture);
-        _Workbench_DrawView(width, height);
+        Workbench_DrawTrackView(width, height);
         glViewport(picture[0], picture[1], picture[2], picture[3]);
         ruvo_InitOrthoProjection();
     }

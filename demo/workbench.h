@@ -128,6 +128,10 @@ void Workbench_BeforeDraw();
 // The status line over the frame just drawn, the camera tracks back on the
 // score, and the track view in its own viewport.
 void Workbench_Draw();
+// The track view alone, for a window of width x height pixels: its own
+// viewport and projection, left as it found the GL state at rest (the
+// caller puts its viewport back).
+void Workbench_DrawTrackView(int width, int height);
 // Escape, when nothing is being typed.
 bool Workbench_WantsQuit();
 bool Workbench_ViewOpen();

@@ -6,9 +6,11 @@
 
 #include "rocket_tracks.h"
 #include "ruvo/pc-input.h"
+#include "ruvo/ruvo-gl.h"
 #include "support/test_support.h"
 
 #include <GL/freeglut.h>
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -238,6 +240,25 @@ TEST_F(WorkbenchShow, TypingTakesEveryKeyAndEditsTheSelectedTrack) {
     EXPECT_TRUE(Workbench_WantsQuit());
     ScoreReload_Stop();
     fs::remove_all(dir);
+}
+
+// The track view drawn into a 640 x 480 frame: the panel's dark background on
+// the right half, the GL state left at rest.
+TEST_F(WorkbenchShow, TheTrackViewDrawsAtRest) {
+    Rocket_SetRow(400);
+    Tick();
+    ASSERT_STREQ(ruvo_glRestingStateProblem(), "");
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Workbench_DrawTrackView(640, 480);
+    EXPECT_STREQ(ruvo_glRestingStateProblem(), "");
+    unsigned char pixel[4] = {0, 0, 0, 0};
+    glReadPixels(630, 240, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_LT(pixel[0], 64) << "the panel covers the right half";
+    glReadPixels(10, 240, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[0], 255) << "and leaves the left half";
+    glViewport(0, 0, 640, 480);
+    ruvo_InitOrthoProjection();
 }
 
 } // namespace
