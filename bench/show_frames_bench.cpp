@@ -59,7 +59,10 @@ static void _Bench_Run(int width, int height) {
     };
     std::vector<Slow> slowest;
     int frames = 0;
-    while (!Host_Ended()) {
+    // Up to the show's end: the frame of the first update at or past its end
+    // row is the last one drawn.
+    const double endRow = Demo_EndRow();
+    while (Rocket_GetRow() < endRow) {
         if (Rocket_GetRow() < firstRow_ - 1.0) {
             Host_Update();
             continue;
@@ -75,7 +78,10 @@ static void _Bench_Run(int width, int height) {
                 .count();
         const double cpuMs = _Bench_CpuMs() - cpuStart;
         const int scene = demo.currentScene;
-        const int kind = scene == 1 ? 0 : scene == 0 ? 1 : scene == 2 ? 2 : -1;
+        const int kind = scene == DemoSceneCity   ? 0
+                         : scene == DemoSceneMap  ? 1
+                         : scene == DemoSceneWire ? 2
+                                                  : -1;
         if (kind >= 0) {
             times[kind].push_back(ms);
             cpuTimes[kind].push_back(cpuMs);

@@ -13,6 +13,7 @@
 #include "rocket_tracks.h"
 
 #include "rocket/ruvo-rocket.h"
+#include "rocket/track.h"
 #include "ruvo/ruvo-assert.h"
 #include "ruvo/ruvo-assets.h"
 #include "ruvo/ruvo-font.h"
@@ -306,7 +307,39 @@ void Demo::DrawTextOverlay() {
 }
 
 bool Demo::WantQuit() const {
-    return currentScene == 99;
+    return currentScene == DemoSceneEnd;
+}
+
+static bool _Demo_EndsAt(double row) {
+    return Rocket_ToInt(sync_get_val(scene, row)) == DemoSceneEnd;
+}
+
+double Demo_EndRow() {
+    if (_Demo_EndsAt(0.0)) return 0.0; // also before the first key
+    const sync_track* t = scene;
+    for (int i = 0; i < t->num_keys; i++) {
+        const track_key& key = t->keys[i];
+        const double from = key.row > 0 ? (double)key.row : 0.0;
+        if (_Demo_EndsAt(from)) return from;
+        if (key.type == KEY_STEP || i + 1 == t->num_keys || t->keys[i + 1].row <= from) continue;
+        // Between two keys that are not a step the value moves one way: the
+        // rows of the end are one stretch, whose start is found by halving
+        // between a row before it and one in it or past it.
+        const bool rising = t->keys[i + 1].value > key.value;
+        const auto reached = [&](double row) {
+            const double v = sync_get_val(t, row);
+            return rising ? v >= DemoSceneEnd : v < DemoSceneEnd + 1;
+        };
+        double before = from, after = t->keys[i + 1].row;
+        if (!reached(after)) continue;
+        for (int k = 0; k < 64; k++) {
+            const double middle = before + (after - before) / 2;
+            if (middle <= before || middle >= after) break;
+            (reached(middle) ? after : before) = middle;
+        }
+        if (_Demo_EndsAt(after)) return after;
+    }
+    return HUGE_VAL;
 }
 
 void Demo::DoFog() {}

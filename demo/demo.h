@@ -30,6 +30,19 @@ struct Scene;
 struct Mesh;
 struct Menu;
 
+// The values of the "scene" track: the scene drawn, or the show's end. Any
+// other value draws only the background and the caption.
+enum DemoScene { DemoSceneMap = 0, DemoSceneCity = 1, DemoSceneWire = 2, DemoSceneEnd = 99 };
+
+// The row at which the show ends: the first row from 0 on at which the
+// "scene" track's integer value (Rocket_ToInt) is DemoSceneEnd, read from the
+// track as it stands, edited keys included. The live show draws the frame of
+// its first update at or past that row and ends before the next update.
+// HUGE_VAL when the track never gets there. With a key that is not a step
+// the track may pass through DemoSceneEnd between two frames, and a show
+// whose frames step over that stretch does not end there.
+double Demo_EndRow();
+
 // Caption table, picked by "target:text_index" modulo kDemoTextCount.
 enum { kDemoTextCount = 12 };
 extern const char* const texts[kDemoTextCount];

@@ -94,6 +94,42 @@ TEST_F(DirectorTest, SceneSelectionAndTheQuit) {
     EXPECT_FALSE(demo.WantQuit()) << "scene 1 after Init: the first update never quits";
 }
 
+TEST(DirectorEnd, TheEndRowIsTheFirstRowOfSceneEnd) {
+    EXPECT_EQ(Demo_EndRow(), 1048.0) << "the show's own score";
+    const key_type S = KEY_STEP, L = KEY_LINEAR, M = KEY_SMOOTH, R = KEY_RAMP;
+    const struct {
+        const char* what;
+        std::vector<track_key> keys;
+        double end; // HUGE_VAL: never
+    } cases[] = {
+        {"a step to 99", {{0, 1, S}, {100, 99, S}, {120, 1, S}}, 100},
+        {"99 from the first key holds before it", {{10, 99, S}}, 0},
+        {"the integer value counts", {{0, 1, S}, {50, 99.5f, S}}, 50},
+        {"98.9 and 100 are not the end", {{0, 98.9f, S}, {10, 100, S}}, HUGE_VAL},
+        {"no keys: 0 everywhere", {}, HUGE_VAL},
+        {"rising through it", {{0, 0, L}, {100, 198, S}}, 50},
+        {"falling through it", {{0, 200, L}, {100, 0, S}}, 50},
+        {"smooth", {{0, 0, M}, {100, 198, S}}, 50},
+        {"ramp", {{0, 0, R}, {100, 396, S}}, 50},
+        {"a slope that stays below, then a step", {{0, 0, L}, {10, 98, S}, {20, 99, S}}, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrackOverride scene(&::scene, c.keys);
+        const double end = Demo_EndRow();
+        if (c.end == HUGE_VAL) {
+            EXPECT_EQ(end, HUGE_VAL);
+            continue;
+        }
+        EXPECT_NEAR(end, c.end, 1e-9);
+        // The show's own rule agrees: the end there, not a little before.
+        EXPECT_EQ(Rocket_ToInt(sync_get_val(::scene, end)), DemoSceneEnd);
+        if (end > 0) {
+            EXPECT_NE(Rocket_ToInt(sync_get_val(::scene, end - 1e-6)), DemoSceneEnd);
+        }
+    }
+}
+
 TEST_F(DirectorTest, CarOffsetWrapsAtTheCarSpacing) {
     // 20.1 units a second over a spacing of 385 / 20 = 19.25.
     demo.carOffset = 0;

@@ -15,9 +15,6 @@
 
 #include "demo.h"
 #include "host.h"
-#include "rocket_tracks.h"
-
-#include "rocket/track.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -91,13 +88,13 @@ static Output _Capture_CheckOutput(const CaptureOptions& o) {
     return out;
 }
 
-// The show ends at the first frame whose scene is 99; the live show draws
-// that frame's update no more.
+// The show ends at the first frame at or past its end row; the live show
+// draws that frame's update no more. A show without an end is cut at an hour
+// of frames at the highest rate.
 static double _Capture_ShowSeconds(double fps) {
-    for (long k = 0;; k++) {
-        const double row = Host_RowAt((double)k / fps);
-        if ((int)floor(sync_get_val(scene, row)) == 99 || k > 3600L * 240) return (double)k / fps;
-    }
+    const double endRow = Demo_EndRow();
+    for (long k = 0;; k++)
+        if (Host_RowAt((double)k / fps) >= endRow || k > 3600L * 240) return (double)k / fps;
 }
 
 static std::vector<CaptureFrame> _Capture_AtFrames(const CaptureOptions& o,
