@@ -144,12 +144,12 @@ void Demo_CheckGLState(const char* after) {
 
 // Start-up failures the show cannot play through: the reason goes to
 // standard error, where it is seen whatever the log level, and the process
-// ends with a failure status, releasing the audio device as a normal exit does.
+// ends with a failure status, releasing the audio device as a normal exit does
+// (Platform_FailStart, which also keeps the reason for an exit handler).
 [[noreturn]] static void _Demo_StartFailure(const char* path, const char* reason) {
-    fprintf(stderr, "halcyra: cannot start: \"%s\" %s\n", path, reason);
-    fflush(stdout);
-    fflush(stderr);
-    Platform_Exit(EXIT_FAILURE);
+    char line[1024];
+    snprintf(line, sizeof line, "halcyra: cannot start: \"%s\" %s\n", path, reason);
+    Platform_FailStart(line);
 }
 
 // A file the show needs must open and begin with its format's mark.

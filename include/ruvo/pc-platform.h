@@ -62,6 +62,15 @@ void Platform_SetFrameNote(PlatformFrameNote note);
 [[noreturn]] void Platform_DoProgramExit();
 // Releases the audio context and device, then ends the process with status.
 [[noreturn]] void Platform_Exit(int status);
+// A start-up that cannot go on: writes the reason to standard error as given
+// (its line end included), where it shows whatever the log level, keeps it
+// for Platform_StartFailure (up to 1023 bytes), flushes standard output, then
+// Platform_Exit(EXIT_FAILURE).
+[[noreturn]] void Platform_FailStart(const char* reason);
+// The reason the last Platform_FailStart gave, "" before any: how an exit
+// handler learns why the process ends. Safe in an exit handler (the text is
+// never released).
+const char* Platform_StartFailure();
 
 // The letterbox rule of the reshape callback: the reference size scaled to
 // fit the window, centred, every figure truncated toward zero.

@@ -312,6 +312,20 @@ void Platform_DoProgramExit() {
     Platform_Exit(0);
 }
 
+static char startFailure_[1024];
+
+void Platform_FailStart(const char* reason) {
+    snprintf(startFailure_, sizeof startFailure_, "%s", reason);
+    fputs(reason, stderr);
+    fflush(stdout);
+    fflush(stderr);
+    Platform_Exit(EXIT_FAILURE);
+}
+
+const char* Platform_StartFailure() {
+    return startFailure_;
+}
+
 void Platform_Exit(int status) {
     alcMakeContextCurrent(nullptr);
     if (context) alcDestroyContext(context);

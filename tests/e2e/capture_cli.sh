@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # halcyra-capture from the command line: usage errors, an unwritable output
-# directory and a missing ffmpeg give one line and a non-zero status; a short
-# video has H.264 pictures and AAC sound of the right length; an interrupted
-# capture leaves nothing under the final name. No display server is used.
+# directory and a missing ffmpeg give one line and a non-zero status; a show
+# that cannot start gives its own reason; a short video has H.264 pictures and
+# AAC sound of the right length; an interrupted capture leaves nothing under
+# the final name. No display server is used.
 set -euo pipefail
 tool="$RUVO_BINARY_DIR/halcyra-capture"
 work=$(mktemp -d)
@@ -47,6 +48,18 @@ if PATH=/nonexistent "$tool" --video "$work/v.mp4" --to 1 2> "$work/err.txt"; th
 fi
 grep -q "ffmpeg not found" "$work/err.txt" || fail "missing ffmpeg: $(cat "$work/err.txt")"
 [ ! -e "$work/v.mp4" ] || fail "missing ffmpeg left a video"
+
+# A show that cannot start (its model missing) gives the show's own reason
+# and a failure status.
+mkdir -p "$work/broken"
+cp -r "$RUVO_BINARY_DIR/assets" "$work/broken/"
+rm "$work/broken/assets/wipeout.fbx"
+if (cd "$work/broken" && "$tool" --at 1 --out "$work/broken") > /dev/null 2> "$work/err.txt"; then
+    fail "a show without its model was captured"
+fi
+grep -qx 'halcyra: cannot start: "assets/wipeout.fbx" No such file or directory' "$work/err.txt" ||
+    fail "no start-up reason: $(cat "$work/err.txt")"
+rm -rf "$work/broken"
 
 # A short video: pictures and sound, both as long as the part asked for.
 "$tool" --video "$work/v.mp4" --from 13 --to 14 --size 320x180 --fps 30 2> "$work/err.txt" ||

@@ -1,4 +1,5 @@
-// The letterbox viewport and the fixed logical screen.
+// The letterbox viewport, the fixed logical screen, the clock, and the reason
+// a failed start-up leaves for the exit handlers.
 #include "ruvo/pc-platform.h"
 #include "ruvo/ruvo-system.h"
 #include "support/test_support.h"
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -78,6 +81,22 @@ TEST(Platform, ClockIsMonotonicWithSubMillisecondSteps) {
         previous = now;
     }
     EXPECT_LT(smallest, 1e-4);
+}
+
+void _ReportStartFailure() {
+    fprintf(stderr, "[kept: %s]", Platform_StartFailure());
+}
+
+// An exit handler registered before a start-up that fails learns its reason.
+void _FailStart() {
+    atexit(_ReportStartFailure);
+    Platform_FailStart("halcyra: cannot start: \"x\" broken\n");
+}
+
+TEST(Platform, AFailedStartKeepsItsReasonForTheExitHandlers) {
+    EXPECT_STREQ(Platform_StartFailure(), "") << "before any failure";
+    EXPECT_EXIT(_FailStart(), ::testing::ExitedWithCode(EXIT_FAILURE),
+                "cannot start: \"x\" broken\n\\[kept: halcyra: cannot start: \"x\" broken\n\\]");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "demo.h"
 #include "host.h"
 
+#include "ruvo/pc-platform.h"
 #include "ruvo/ruvo-font.h"
 
 #include <GL/gl.h>
@@ -34,39 +35,37 @@ static void _Capture_WorkerSignal(int) {
 // ---------------------------------------------------------------------------
 // Starting the show.
 
-static FILE* startLog_;
+// The tool's own standard error while the show starts.
 static int realStderr_ = -1;
-// Demo::Init ends the process on a start failure: its reasons then reach the
-// real standard error.
-static void _Capture_ShowStartLog() {
-    if (!startLog_) return;
-    fflush(stderr);
-    rewind(startLog_);
-    char line[512];
-    while (fgets(line, sizeof line, startLog_))
-        if (write(realStderr_, line, strlen(line)) < 0) break;
+
+// Demo::Init ends the process when the show cannot start: its reason, kept
+// by the platform, then reaches the tool's standard error.
+static void _Capture_ReportStartFailure() {
+    const char* reason = Platform_StartFailure();
+    if (reason[0] && realStderr_ >= 0) Capture_WriteAll(realStderr_, reason, strlen(reason));
 }
 
-// The show's loading log stays out of the tool's output; what it says on
-// standard error is kept aside and shown only when the show cannot start.
+// The show's loading log (standard output) and its warnings (standard error)
+// stay out of the tool's output.
 static void _Capture_StartShow(const CaptureOptions& o) {
     const char* problem = nullptr;
     if (!Host_OpenOffscreen(o.width, o.height, &problem)) {
         fprintf(stderr, "halcyra-capture: no offscreen GL: %s\n", problem);
         _exit(3);
     }
-    const int quiet = open("/dev/null", O_WRONLY);
-    if (quiet >= 0) dup2(quiet, STDOUT_FILENO);
-    FILE* startLog = tmpfile();
+    fflush(stdout);
+    fflush(stderr);
     realStderr_ = dup(STDERR_FILENO);
-    if (startLog) {
-        startLog_ = startLog;
-        dup2(fileno(startLog), STDERR_FILENO);
-        atexit(_Capture_ShowStartLog);
+    const int quiet = open("/dev/null", O_WRONLY);
+    if (quiet >= 0) {
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        close(quiet);
     }
+    atexit(_Capture_ReportStartFailure);
     Host_StartOnFrameClock(o.fps);
-    startLog_ = nullptr;
-    dup2(realStderr_, STDERR_FILENO);
+    fflush(stderr);
+    if (realStderr_ >= 0) dup2(realStderr_, STDERR_FILENO);
 }
 
 // ---------------------------------------------------------------------------
