@@ -1,4 +1,6 @@
-// drawBox: the show's three boxes, drawn in immediate mode as GL_QUADS.
+// drawBox: the show's three boxes as GL_QUADS: buildings and cars from client
+// vertex arrays (see Batching below), the picture immediate mode would give;
+// the plain cube, which the show does not draw, in immediate mode.
 //
 // IconCube is one building of the cube city: four walls shading from a base
 // colour at the ground to a top colour at the roof line, and a roof that is
@@ -8,8 +10,8 @@
 // cube in the current colour. Only red, green and blue of each colour are
 // used; lighting is never on, so the normals given do not change the picture.
 //
-// Batching. A whole city reaches GL in a few client vertex arrays, the same
-// picture as box by box in immediate mode:
+// Batching. A whole city reaches GL in a few client vertex arrays; a building or
+// a car drawn on its own (IconCube, ColorCube) is a batch of its own:
 // - IconCubeAt and ColorCubeAt place a box by moving its vertices, not the
 //   matrix, and append its quads to a QuadBatch that glDrawArrays draws.
 // - Given an eye (in the boxes' coordinates), they leave out the faces

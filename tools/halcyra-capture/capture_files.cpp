@@ -31,7 +31,7 @@ std::string Capture_DirOf(const std::string& path) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The show reads its assets relative to the working directory.
+// The show reads its assets relative to the working directory (host.h).
 void Capture_FindAssets() {
     if (!Host_FindAssets())
         Capture_Fail("%s", "cannot find the show's assets/ (run from the build directory)");

@@ -25,7 +25,8 @@ static const char* const kUsage =
     "  --every S        seconds between the sheet's tiles (default 7)\n"
     "  --workers N      rendering processes (default: one per core)\n"
     "  --help           this text\n"
-    "Run from the build directory (or anywhere: the assets are looked for next to the program).\n";
+    "The show's assets/ folder is looked for in the working directory, then in the program's\n"
+    "folder and the two above it.\n";
 
 void Capture_Fail(const char* format, ...) {
     fprintf(stderr, "halcyra-capture: ");
