@@ -114,6 +114,26 @@ int32_t Demo::RandInt(int32_t low, int32_t high) {
 // ---------------------------------------------------------------------------
 // Director.
 
+DemoFrameState Demo_KeepFrameState(const Demo& d) {
+    DemoFrameState kept;
+    kept.currentScene = d.currentScene;
+    memcpy(kept.randState, d.randState, sizeof kept.randState);
+    kept.randIndex = d.randIndex;
+    kept.carOffset = d.carOffset;
+    kept.blipSize = d.blipSize;
+    kept.cubeCamera = d.cubeCamera ? *d.cubeCamera : Camera();
+    return kept;
+}
+
+void Demo_PutBackFrameState(Demo& d, const DemoFrameState& kept) {
+    d.currentScene = kept.currentScene;
+    memcpy(d.randState, kept.randState, sizeof d.randState);
+    d.randIndex = kept.randIndex;
+    d.carOffset = kept.carOffset;
+    d.blipSize = kept.blipSize;
+    if (d.cubeCamera) *d.cubeCamera = kept.cubeCamera;
+}
+
 static DemoDeltaTimeSource deltaTimeSource_ = nullptr;
 
 void Demo_SetDeltaTimeSource(DemoDeltaTimeSource source) {

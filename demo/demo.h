@@ -17,6 +17,7 @@
 // menu) lives until the process ends. Nothing here allocates per frame.
 #pragma once
 
+#include "ruvo/ruvo-gl.h"
 #include "ruvo/ruvo-types.h"
 
 #include <cstdint>
@@ -25,7 +26,6 @@ struct Music;
 struct Font;
 struct Image;
 struct Palette;
-struct Camera;
 struct Scene;
 struct Mesh;
 struct Menu;
@@ -113,6 +113,27 @@ class Demo {
 };
 
 extern Demo demo;
+
+// What a frame leaves behind in the show besides its picture. Demo::Update
+// moves the traffic (carOffset) and the blips (blipSize) and reads the scene
+// (currentScene); Demo::Draw records the scene (currentScene), draws from the
+// generator (randState, randIndex) and aims the city's camera (the record
+// cubeCamera points to; the wireframe's camera is only read). Nothing else
+// outlasts a frame: the module-level values a draw sets (the city's colours,
+// the city's and the map's recursion_depth) are set afresh before every use,
+// and the sync row belongs to the sync controller. Kept before an update and
+// a draw and put back after them, it leaves the show as if that frame had not
+// been made (the host's frame between two frames, host.h).
+struct DemoFrameState {
+    int32_t currentScene;
+    uint32_t randState[16];
+    uint32_t randIndex;
+    float carOffset;
+    float blipSize;
+    Camera cubeCamera;
+};
+DemoFrameState Demo_KeepFrameState(const Demo& d);
+void Demo_PutBackFrameState(Demo& d, const DemoFrameState& kept);
 
 // Where Demo::Update and Demo::MapUpdate take the time since the previous
 // update from: ruvo_GetDeltaTime unless replaced (the host's frame clock and

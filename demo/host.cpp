@@ -160,13 +160,15 @@ void Host_Draw() {
 }
 
 // A look aside: the show updated to a time between two frames and drawn, then
-// put back whole as it was, so the run goes on as if it had not been drawn.
+// put back as it was (all a frame leaves behind, demo.h), so the run goes on
+// as if it had not been drawn. The sync row stays at the aside's time until
+// the next update sets it.
 static void _Host_DrawAside(double seconds) {
-    const Demo kept = demo;
+    const DemoFrameState kept = Demo_KeepFrameState(demo);
     const double keptUpdate = lastUpdateSeconds_;
     _Host_UpdateAt(seconds);
     demo.Draw();
-    demo = kept;
+    Demo_PutBackFrameState(demo, kept);
     lastUpdateSeconds_ = keptUpdate;
 }
 

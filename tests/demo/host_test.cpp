@@ -1,5 +1,6 @@
 // The show's host: the tempo it counts rows by, the frame clock's updates, a
-// frame between two frames that leaves no trace, and the rewind. The
+// frame between two frames that leaves no trace (traffic, blips, the city's
+// camera, the generator), and the rewind. The
 // start-up itself is checked against the live window in capture_test.
 #include "demo_test_helpers.h"
 
@@ -56,6 +57,29 @@ TEST_F(HostTest, AFrameBetweenTwoFramesIsDrawnAtItsTimeAndLeavesNoTrace) {
     Host_DrawFrameAt(1.5);
     EXPECT_EQ(demo.carOffset, after);
     EXPECT_EQ(demo.blipSize, afterBlip);
+}
+
+TEST_F(HostTest, AFrameBetweenTwoCityFramesPutsTheCameraAndTheGeneratorBack) {
+    // The city's camera turns between 40 and 40.005 s.
+    ASSERT_NE(sync_get_val(cube_camera_yaw, Host_RowAt(40.0)),
+              sync_get_val(cube_camera_yaw, Host_RowAt(40.005)));
+    Host_DrawFrameAt(40.0);
+    ASSERT_EQ(demo.currentScene, DemoSceneCity);
+    const DemoFrameState before = Demo_KeepFrameState(demo);
+    demo.RandSeed(12345); // a generator state the city's own seed does not give
+    const DemoFrameState seeded = Demo_KeepFrameState(demo);
+
+    Host_DrawFrameAt(40.005);
+    const Camera& camera = *demo.cubeCamera;
+    EXPECT_EQ(camera.rotations.x, before.cubeCamera.rotations.x);
+    EXPECT_EQ(camera.rotations.y, before.cubeCamera.rotations.y);
+    EXPECT_EQ(camera.target.x, before.cubeCamera.target.x);
+    EXPECT_EQ(camera.target.z, before.cubeCamera.target.z);
+    EXPECT_EQ(camera.position.x, before.cubeCamera.position.x);
+    EXPECT_EQ(camera.fovY, before.cubeCamera.fovY);
+    EXPECT_EQ(demo.randIndex, seeded.randIndex);
+    for (int i = 0; i < 16; i++) EXPECT_EQ(demo.randState[i], seeded.randState[i]) << i;
+    EXPECT_EQ(demo.currentScene, DemoSceneCity);
 }
 
 TEST_F(HostTest, TheShowEndsOnItsLastRowAndARewindStartsItAgain) {
