@@ -291,7 +291,7 @@ void Demo::Draw() {
     const int s = Rocket_Int(scene);
     currentScene = s;
     switch (s) {
-        case 1:
+        case DemoSceneCity:
             CubeScene();
             if (Rocket_Bool(cube_target_overlay)) {
                 ruvo_InitOrthoProjection();
@@ -299,11 +299,11 @@ void Demo::Draw() {
                 Demo_CheckGLState("after the targeting overlay");
             }
             break;
-        case 2:
+        case DemoSceneWire:
             WireScene();
             Demo_CheckGLState("after the wireframe");
             break;
-        case 0:
+        case DemoSceneMap:
             MapScene();
             Demo_CheckGLState("after the map");
             break;
