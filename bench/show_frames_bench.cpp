@@ -15,6 +15,7 @@
 // frames of those rows (the others are updated, not drawn), for a quick look
 // at one passage.
 #include "demo.h"
+#include "demo_city.h"
 #include "host.h"
 
 #include "rocket/ruvo-rocket.h"
@@ -86,7 +87,7 @@ static void _Bench_Run(int width, int height) {
             times[kind].push_back(ms);
             cpuTimes[kind].push_back(cpuMs);
         }
-        if (kind == 0) boxes.push_back(Demo_CityBoxesDrawn());
+        if (kind == 0) boxes.push_back(City_BoxesDrawn());
         slowest.push_back({ms, Rocket_GetRow()});
         frames++;
     }

@@ -2,10 +2,10 @@
 // starts the sync on the music and lets the keyframe tracks pick the scene
 // and the caption of every frame.
 //
-// Scenes, chosen by the "scene" track: 1 the cube city with its traffic and
-// the racer ship (demo.cpp, demo_racer.cpp), 2 the ship alone as a spinning
-// wireframe (demo_racer.cpp), 0 the map under the targeting overlay
-// (demo_map.cpp); 99 ends the show, any other value draws only the
+// Scenes, chosen by the "scene" track (DemoScene): 1 the cube city with its
+// traffic and the racer ship (demo_city.cpp, demo_racer.cpp), 2 the ship alone
+// as a spinning wireframe (demo_racer.cpp), 0 the map under the targeting
+// overlay (demo_map.cpp); 99 ends the show, any other value draws only the
 // background and the caption.
 //
 // The show's own random generator lives here too: sixteen 32-bit linear
@@ -89,21 +89,21 @@ class Demo {
     float RandFloat(float low, float high);
     int32_t RandInt(int32_t low, int32_t high);
 
-    // Cube city and traffic.
+    // Cube city and traffic (demo_city.cpp).
     void CubeScene();
     void QuadCubes();
     void DrawCubes(float x, float z, float size, int depth);
     void DrawCars();
     void DrawCarLine(vec3 start, vec3 direction, float length, int count, bool reverse);
 
-    // Map and targeting overlay.
+    // Map and targeting overlay (demo_map.cpp).
     void MapUpdate();
     void MapScene();
     void QuadTreeTest();
     void DrawRectangle(int16_t x, int16_t y, int16_t w, int16_t h, uint32_t color, int depth);
     void DrawTargetingOverlay();
 
-    // Racer and wireframe.
+    // Racer and wireframe (demo_racer.cpp).
     void DrawRacer();
     void DrawRacerWire();
     void WireScene();
@@ -141,19 +141,6 @@ void Demo_PutBackFrameState(Demo& d, const DemoFrameState& kept);
 typedef float (*DemoDeltaTimeSource)();
 void Demo_SetDeltaTimeSource(DemoDeltaTimeSource source);
 
-// Which of the city's buildings and cars are drawn: by default only those
-// that may reach a pixel, leaving out the ones wholly outside the camera's
-// view or hidden behind the walls drawn before them; all of them (the same
-// picture, more slowly); or, to check the first, those that may reach a pixel
-// and then, last, the ones left out, counting the samples they add.
-enum DemoCulling { DemoDrawInView, DemoDrawAll, DemoDrawLeftOutLast };
-void Demo_SetViewCulling(DemoCulling culling);
-// Buildings and cars the city drew in its last frame (the ones left out and
-// drawn last not counted).
-int Demo_CityBoxesDrawn();
-// The samples the boxes left out added when drawn last (DemoDrawLeftOutLast):
-// 0 when leaving them out changed no pixel.
-uint32_t Demo_CityLeftOutSamples();
 float Demo_GetDeltaTime();
 
 // A check for the tests: with it on, the GL state is looked at before each

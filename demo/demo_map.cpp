@@ -4,9 +4,11 @@
 // The map is drawn in the 640 x 480 logical screen (y up) inside the frame
 // that "target:zoom" scales and "target:offset_x"/"target:offset_y" move; the
 // overlay's three targets share that frame. The map splits with the city's
-// seed, depth, split and street tracks, so it is the same picture in every
-// frame with the same track values.
+// seed, depth, split and street tracks and the city's street rule
+// (City_StreetWidth), keeping a recursion_depth of its own, so it is the same
+// picture in every frame with the same track values.
 #include "demo.h"
+#include "demo_city.h"
 
 #include "rocket_tracks.h"
 
@@ -58,8 +60,8 @@ void Demo::DrawRectangle(int16_t x, int16_t y, int16_t w, int16_t h, uint32_t co
         Draw2D_Line((int16_t)(x + w), y, x, (int16_t)(y - h), color);
         return;
     }
-    const float g = Rocket_Float(cube_street_size) +
-                    (float)(recursion_depth - (depth - 1)) * Rocket_Float(cube_street_sizemul);
+    const float g = City_StreetWidth(Rocket_Float(cube_street_size),
+                                     Rocket_Float(cube_street_sizemul), recursion_depth, depth);
     const uint32_t childColor = Palette_GetColor(palette, (uint8_t)(depth - 1));
     const int16_t cw = (int16_t)((int16_t)(int)((float)w - g) / 2);
     const int16_t ch = (int16_t)((int16_t)(int)((float)h - g) / 2);

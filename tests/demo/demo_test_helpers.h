@@ -4,6 +4,7 @@
 #pragma once
 
 #include "demo.h"
+#include "demo_city.h"
 #include "host.h"
 #include "rocket_tracks.h"
 
@@ -185,8 +186,8 @@ inline void _DemoTest_Cubes(Demo& gen, double row, int top, float x, float z, fl
                             std::vector<CityBox>& out) {
     const int n = DemoTest_Int(cube_rand_range, row);
     const int split = gen.RandInt(0, n);
-    const float street = DemoTest_Float(cube_street_size, row) +
-                         (float)(top - (depth - 1)) * DemoTest_Float(cube_street_sizemul, row);
+    const float street = City_StreetWidth(DemoTest_Float(cube_street_size, row),
+                                          DemoTest_Float(cube_street_sizemul, row), top, depth);
     const float s = size - street;
     if (n != 0 && depth - 1 > 0 && split != 0) {
         const float q = s / 4.0f, half = s / 2.0f;

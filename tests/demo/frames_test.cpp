@@ -1,6 +1,8 @@
 // Whole frames of the show, drawn by Demo::Draw and read back from GL.
 #include "demo_test_helpers.h"
 
+#include "demo_city.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -75,15 +77,15 @@ TEST_F(FramesTest, TheCityLeavesOutOnlyBoxesThatReachNoPixel) {
         if (Rocket_Int(scene) != 1) continue;
         SCOPED_TRACE(row);
         rows++;
-        Demo_SetViewCulling(DemoDrawAll);
+        City_SetViewCulling(CityDrawAll);
         const std::vector<uint8_t> all = _Frame(row, "all.png");
-        const int allBoxes = Demo_CityBoxesDrawn();
-        Demo_SetViewCulling(DemoDrawLeftOutLast);
+        const int allBoxes = City_BoxesDrawn();
+        City_SetViewCulling(CityDrawLeftOutLast);
         _Frame(row, "left_out_last.png");
-        EXPECT_EQ(Demo_CityLeftOutSamples(), 0u) << "a box left out reaches the picture";
-        Demo_SetViewCulling(DemoDrawInView);
+        EXPECT_EQ(City_LeftOutSamples(), 0u) << "a box left out reaches the picture";
+        City_SetViewCulling(CityDrawInView);
         const std::vector<uint8_t> culled = _Frame(row, "culled.png");
-        leftOut += Demo_CityBoxesDrawn() < allBoxes;
+        leftOut += City_BoxesDrawn() < allBoxes;
         int frameDiffering = 0;
         for (size_t i = 0; i < all.size(); i += 4)
             frameDiffering += memcmp(&all[i], &culled[i], 3) != 0;

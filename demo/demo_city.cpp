@@ -1,0 +1,376 @@
+// demo_city: scene 1, the cube city and its traffic: the Demo methods
+// CubeScene, QuadCubes, DrawCubes, DrawCars and DrawCarLine (declared with
+// Demo in demo.h) and the city's own drawing state.
+//
+// Every value comes from the compiled-in tracks (rocket_tracks), read at the
+// one row Rocket_UpdateRow set for this update. The city is rebuilt from the
+// show's generator every frame; the traffic's only state is Demo::carOffset.
+// Occlusion queries (GL 1.5) for the check of the boxes left out.
+#define GL_GLEXT_PROTOTYPES
+#include "demo_city.h"
+
+#include "demo.h"
+#include "drawBox.h"
+#include "rocket_tracks.h"
+
+#include "rocket/ruvo-rocket.h"
+#include "ruvo/ruvo-gl.h"
+#include "ruvo/ruvo-math.h"
+#include "ruvo/ruvo-occlusion.h"
+#include "ruvo/ruvo-palette.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cmath>
+
+float City_StreetWidth(float streetSize, float streetSizeMul, int top, int depth) {
+    return streetSize + (float)(top - (depth - 1)) * streetSizeMul;
+}
+
+// ---------------------------------------------------------------------------
+// Cube city.
+
+// Set at the start of every city frame, read by every building.
+static Color4f cubecol, cubecol2, iconColor;
+static int recursion_depth;
+
+// The city's drawing state for the frame being drawn, handed to the drawing
+// functions (drawBox.h says how the boxes are batched). Demo::CubeScene gives
+// it the camera's eye and view; without them (a city or traffic drawn on its
+// own) every face of every box is drawn.
+enum { kMaxBuildings = 4096, kMaxCars = 4096, kBatchCorners = 16384, kMostOccluders = 256 };
+struct CityFrame {
+    // Where Demo::DrawCubes stands: its translations, applied to the
+    // buildings' vertices instead of the model-view matrix.
+    vec3 origin;
+    // The camera's eye in the city's frame (eyeAt), or null.
+    const vec3* eye;
+    vec3 eyeAt;
+    // With an eye, the boxes that may reach a pixel are drawn, as `culling`
+    // says: not those wholly outside the camera's view volume (in the city's
+    // frame) or hidden behind the walls drawn before them.
+    CityCulling culling;
+    Frustum view;
+    OcclusionBuffer hidden;
+    bool occluding; // whether the depth picture is kept and asked
+    // The boxes left out, when they are to be drawn last.
+    int leftOutBuildings[kMaxBuildings];
+    int leftOutBuildingCount;
+    CarBox leftOutCars[kMaxCars];
+    int leftOutCarCount;
+    uint32_t leftOutSamples;
+    BuildingLook look;
+    // With an eye, the buildings laid out, drawn nearest first once the whole
+    // city is: the hidden walls behind then fail the depth test.
+    Building buildings[kMaxBuildings];
+    int buildingCount;
+    struct Nearness {
+        float distance; // squared, on the ground
+        int index;      // in buildings
+    } order[kMaxBuildings];
+    // Walls, plain roofs and cars; icon roofs.
+    QuadBatch walls, roofs;
+    BoxVertex wallCorners[kBatchCorners], roofCorners[kBatchCorners];
+    // The frame Demo::DrawCarLine draws a lane in: the lanes along X are the
+    // lanes along Z moved to laneOrigin and turned a quarter about Y.
+    vec3 laneOrigin;
+    bool laneAlongX;
+    // Buildings and cars drawn since the frame began.
+    int boxesDrawn;
+};
+// One for the process, reused every frame: nothing in it outlives a frame.
+static CityFrame city_;
+static CityCulling culling_ = CityDrawInView;
+
+void City_SetViewCulling(CityCulling culling) {
+    culling_ = culling;
+}
+
+int City_BoxesDrawn() {
+    return city_.boxesDrawn;
+}
+
+uint32_t City_LeftOutSamples() {
+    return city_.leftOutSamples;
+}
+
+// The camera's eye turned back into the city's frame, which is turned by
+// `turn` degrees about Y.
+static void _City_SeeFrom(CityFrame& city, vec3 eye, float turn) {
+    const float c = cosf(Deg2Rad(turn)), s = sinf(Deg2Rad(turn));
+    city.eyeAt = {c * eye.x - s * eye.z, eye.y, s * eye.x + c * eye.z};
+    city.eye = &city.eyeAt;
+    // The model-view matrix is the city's frame now.
+    float clip[16];
+    ruvo_GetClipMatrix(clip);
+    city.view = Frustum_FromMatrix(clip);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    Occlusion_Begin(&city.hidden, clip, viewport[2], viewport[3]);
+    city.occluding = true;
+    city.culling = culling_;
+    city.leftOutBuildingCount = 0;
+    city.leftOutCarCount = 0;
+    city.leftOutSamples = 0;
+}
+
+// Whether a box is drawn now: always without an eye or when all are;
+// otherwise when it may reach a pixel.
+static bool _City_Drawn(const CityFrame& city, vec3 lo, vec3 hi) {
+    if (!city.eye || city.culling == CityDrawAll) return true;
+    return !Frustum_BoxOutside(city.view, lo, hi) &&
+           !(city.occluding && Occlusion_BoxHidden(&city.hidden, lo, hi));
+}
+
+// The boxes left out, drawn after all others and counted by the samples that
+// pass the depth test: none, when leaving them out changed no pixel.
+static void _City_DrawLeftOut(CityFrame& city) {
+    if (city.culling != CityDrawLeftOutLast) return;
+    GLuint query;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_SAMPLES_PASSED, query);
+    for (int i = 0; i < city.leftOutBuildingCount; i++)
+        IconCubeAt(city.look, city.buildings[city.leftOutBuildings[i]], city.eye, &city.walls,
+                   &city.roofs);
+    for (int i = 0; i < city.leftOutCarCount; i++)
+        ColorCubeAt(city.leftOutCars[i], city.eye, &city.walls);
+    QuadBatch_Draw(&city.walls);
+    QuadBatch_Draw(&city.roofs);
+    glEndQuery(GL_SAMPLES_PASSED);
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &city.leftOutSamples);
+    glDeleteQueries(1, &query);
+}
+
+void Demo::CubeScene() {
+    Camera_SetMode(cubeCamera, (uint32_t)Rocket_Int(cube_camera_mode));
+    Camera_SetRotations(cubeCamera, Rocket_Float(cube_camera_pitch), Rocket_Float(cube_camera_yaw),
+                        0);
+    cubeCamera->fovY = Rocket_Float(cube_camera_fov);
+    Camera_SetPosition(cubeCamera, Rocket_Float(cube_camera_x), Rocket_Float(cube_camera_y),
+                       Rocket_Float(cube_camera_z));
+    cubeCamera->target = {Rocket_Float(cube_camera_tx), Rocket_Float(cube_camera_ty),
+                          Rocket_Float(cube_camera_tz)};
+    cubeCamera->up = {0, 1, 0};
+    Camera_Apply(cubeCamera);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glShadeModel(GL_SMOOTH);
+
+    iconColor = Palette_GetColor4f(palette, (uint8_t)Rocket_Int(cube_icon_color_s));
+    cubecol = Palette_GetColor4f(palette, (uint8_t)Rocket_Int(cube_color_start));
+    cubecol2 = Palette_GetColor4f(palette, (uint8_t)Rocket_Int(cube_color_end));
+
+    glPushMatrix();
+    const float turn = Rocket_Float(cube_rotate_y);
+    glRotatef(turn, 0, 1, 0);
+    _City_SeeFrom(city_, cubeCamera->position, turn);
+    city_.boxesDrawn = 0;
+    QuadCubes();
+    Demo_CheckGLState("after the city");
+    DrawCars();
+    Demo_CheckGLState("after the traffic");
+    _City_DrawLeftOut(city_);
+    city_.eye = nullptr;
+    DrawRacer();
+    Demo_CheckGLState("after the racer");
+    glPopMatrix();
+    glDisable(GL_DEPTH_TEST);
+}
+
+// The buildings laid out for an eye and in view, nearest first.
+using Nearness = CityFrame::Nearness;
+
+static void _City_DrawBuildings(CityFrame& city) {
+    const vec3 eye = *city.eye;
+    // Each building by its distance from the eye, ties in the order laid
+    // out, so the order of drawing never depends on what is left out.
+    float tallest = 0.0f;
+    for (int i = 0; i < city.buildingCount; i++) {
+        const Building& b = city.buildings[i];
+        const float dx = b.origin.x - eye.x, dz = b.origin.z - eye.z;
+        city.order[i] = {dx * dx + dz * dz, i};
+        tallest = fmaxf(tallest, b.origin.y + b.height);
+    }
+    // Seen from well above the tallest roof, every building shows its roof
+    // over the ones before it: the depth picture would hide next to nothing
+    // for its cost.
+    city.occluding = eye.y < 1.25f * tallest;
+    std::sort(city.order, city.order + city.buildingCount,
+              [](const Nearness& a, const Nearness& b) {
+                  return a.distance < b.distance || (a.distance == b.distance && a.index < b.index);
+              });
+    for (int i = 0; i < city.buildingCount; i++) {
+        const int index = city.order[i].index;
+        const Building& b = city.buildings[index];
+        const float h = b.size / 2.0f;
+        const vec3 lo = {b.origin.x - h, b.origin.y, b.origin.z - h};
+        const vec3 hi = {b.origin.x + h, b.origin.y + b.height, b.origin.z + h};
+        if (!_City_Drawn(city, lo, hi)) {
+            if (city.culling == CityDrawLeftOutLast)
+                city.leftOutBuildings[city.leftOutBuildingCount++] = index;
+            continue;
+        }
+        // Its walls and plain roof hide what is behind them: the quads just
+        // appended, unless the batch was drawn in between. The nearest
+        // buildings hide the most; farther ones are not worth their cost.
+        const int first = city.walls.count;
+        IconCubeAt(city.look, b, city.eye, &city.walls, &city.roofs);
+        if (!city.occluding || city.boxesDrawn >= kMostOccluders) {
+            city.boxesDrawn++;
+            continue;
+        }
+        for (int q = first; q < city.walls.count; q += 4) {
+            const BoxVertex* v = &city.walls.vertices[q];
+            const vec3 corners[4] = {{v[0].x, v[0].y, v[0].z},
+                                     {v[1].x, v[1].y, v[1].z},
+                                     {v[2].x, v[2].y, v[2].z},
+                                     {v[3].x, v[3].y, v[3].z}};
+            Occlusion_AddQuad(&city.hidden, corners);
+        }
+        city.boxesDrawn++;
+    }
+}
+
+// The city's batches ready for a frame.
+static void _City_StartBatches(CityFrame& city) {
+    if (!city.walls.vertices) {
+        QuadBatch_Init(&city.walls, city.wallCorners, kBatchCorners);
+        QuadBatch_Init(&city.roofs, city.roofCorners, kBatchCorners);
+    }
+}
+
+void Demo::QuadCubes() {
+    RandSeed(Rocket_Int(cube_rseed));
+    recursion_depth = Rocket_Int(cube_recursion);
+    glPushMatrix();
+    city_.origin = {0, 0, 0};
+    city_.look = {cubecol, cubecol2, iconColor, font};
+    city_.buildingCount = 0;
+    _City_StartBatches(city_);
+    DrawCubes(0, 0, Rocket_Float(cube_area_w), recursion_depth);
+    if (city_.eye) _City_DrawBuildings(city_);
+    QuadBatch_Draw(&city_.walls);
+    QuadBatch_Draw(&city_.roofs);
+    glPopMatrix();
+}
+
+// A building of the city: laid out to be drawn later when seen from an eye
+// (and there is room), drawn at once, walls and roof, without one.
+static void _City_PlaceBuilding(CityFrame& city, const Building& building) {
+    if (!city.eye)
+        IconCubeAt(city.look, building, nullptr, nullptr, nullptr);
+    else if (city.buildingCount < kMaxBuildings)
+        city.buildings[city.buildingCount++] = building;
+    else
+        IconCubeAt(city.look, building, city.eye, &city.walls, &city.roofs);
+}
+
+void Demo::DrawCubes(float x, float z, float size, int depth) {
+    const int n = Rocket_Int(cube_rand_range);
+    const int split = RandInt(0, n);
+    city_.origin.x += x;
+    city_.origin.z += z;
+    const float street = City_StreetWidth(
+        Rocket_Float(cube_street_size), Rocket_Float(cube_street_sizemul), recursion_depth, depth);
+    const float s = size - street;
+    if (n != 0 && depth - 1 > 0 && split != 0) {
+        const float q = s / 4.0f;
+        const float half = s / 2.0f;
+        DrawCubes(-q, -q, half, depth - 1);
+        DrawCubes(-q, q, half, depth - 1);
+        DrawCubes(q, q, half, depth - 1);
+        DrawCubes(q, -q, half, depth - 1);
+    } else {
+        const int m = Rocket_Int(cube_icon_range);
+        const bool showIcon = m == 0 || RandInt(0, m) == 0;
+        const IconSymbol icon = (IconSymbol)(128 + RandInt(0, 27));
+        const float f = RandFloat(0.0f, 1.0f);
+        const float height =
+            f * Rocket_Float(cube_height_rand) +
+            (Rocket_Float(cube_height_base) + (float)(depth - 1) * Rocket_Float(cube_height_mult));
+        _City_PlaceBuilding(city_, {city_.origin, s, height, icon, showIcon});
+    }
+    city_.origin.x -= x;
+    city_.origin.z -= z;
+}
+
+// ---------------------------------------------------------------------------
+// Traffic.
+
+void Demo::DrawCarLine(vec3 start, vec3 direction, float length, int count, bool reverse) {
+    const Color4f white = Palette_GetColor4f(palette, 0);
+    const Color4f red = Palette_GetColor4f(palette, 12);
+    const Color4f side = Palette_GetColor4f(palette, 4);
+    const float step = length / (float)count;
+    vec3 p = {start.x, start.y, reverse ? start.z - carOffset : start.z + carOffset};
+    CarBox car = {{0, 0, 0},
+                  city_.laneAlongX,
+                  Rocket_Float(car_width),
+                  Rocket_Float(car_height),
+                  Rocket_Float(car_length),
+                  reverse ? red : white,
+                  reverse ? white : red,
+                  side,
+                  side};
+    const vec3 lane = city_.laneOrigin;
+    _City_StartBatches(city_);
+    // The car's half-widths along the world's axes.
+    const vec3 half = {car.alongX ? car.c : car.a, car.b, car.alongX ? car.a : car.c};
+    for (int k = 0; k < count; k++) {
+        // Lane frame to world: (x, y, z) or, along X, (z, y, -x), then moved.
+        const vec3 o = {lane.x + (car.alongX ? p.z : p.x), lane.y + p.y,
+                        lane.z + (car.alongX ? -p.x : p.z)};
+        car.origin = o;
+        if (_City_Drawn(city_, {o.x - half.x, o.y - half.y, o.z - half.z},
+                        {o.x + half.x, o.y + half.y, o.z + half.z})) {
+            ColorCubeAt(car, city_.eye, &city_.walls);
+            city_.boxesDrawn++;
+        } else if (city_.culling == CityDrawLeftOutLast && city_.leftOutCarCount < kMaxCars) {
+            city_.leftOutCars[city_.leftOutCarCount++] = car;
+        }
+        p.x += step * direction.x;
+        p.y += step * direction.y;
+        p.z += step * direction.z;
+    }
+    QuadBatch_Draw(&city_.walls);
+}
+
+// The lane frame for the lanes that follow: along Z from the origin, or
+// along X from `origin`.
+static void _City_SetLane(CityFrame& city, bool alongX, vec3 origin) {
+    city.laneAlongX = alongX;
+    city.laneOrigin = origin;
+}
+
+void Demo::DrawCars() {
+    const int n = Rocket_Int(car_line_amount);
+    const float between = Rocket_Float(car_line_between);
+    const float sx = Rocket_Float(car_line_start_x);
+    const float sz = Rocket_Float(car_line_start_z);
+    const float side = Rocket_Float(car_between_side);
+    const float y = Rocket_Float(car_line_y);
+    if (n <= 0) return;
+    const vec3 along = {0, 0, 1};
+    _City_SetLane(city_, false, {0, 0, 0});
+    for (int i = 0; i < n; i++) {
+        const float x = sx + (float)i * between;
+        DrawCarLine({x, y, sz}, along, Rocket_Float(car_line_length), Rocket_Int(car_amount),
+                    false);
+        DrawCarLine({x + side, y, sz}, along, Rocket_Float(car_line_length), Rocket_Int(car_amount),
+                    true);
+    }
+    const float cx = Rocket_Float(car_line_start_x);
+    for (int j = 0; j < n; j++) {
+        const float z = sz + (float)j * between;
+        const float ly = Rocket_Float(car_line_y) + Rocket_Float(car_between_y);
+        _City_SetLane(city_, true, {cx, ly, z});
+        DrawCarLine({0, 0, 0}, along, Rocket_Float(car_line_length), Rocket_Int(car_amount), false);
+        _City_SetLane(city_, true, {cx, ly, z + side});
+        DrawCarLine({0, 0, 0}, along, Rocket_Float(car_line_length), Rocket_Int(car_amount), true);
+    }
+    _City_SetLane(city_, false, {0, 0, 0});
+}

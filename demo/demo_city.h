@@ -1,0 +1,36 @@
+// demo_city: scene 1 of the show, the cube city and its traffic. The city's
+// and the traffic's Demo methods (CubeScene, QuadCubes, DrawCubes, DrawCars,
+// DrawCarLine) are declared with Demo in demo.h; this header has what the
+// city offers besides them.
+//
+// The city is made every frame by splitting one square of "cube:area_w" into
+// quarters, "cube:recursion" levels deep, with the show's generator reseeded
+// from "cube:rseed": the same track values give the same city. Its module-level
+// values cubecol, cubecol2, iconColor and recursion_depth are set at the start
+// of every city frame; its drawing state (the boxes laid out, which of them
+// are in view, the batches, drawBox.h) is one record for the process, reused
+// every frame, nothing in it outliving a frame. Nothing is allocated per
+// frame. World units, y up, buildings on the plane y = 0.
+#pragma once
+
+#include <cstdint>
+
+// The street between the blocks a split at `depth` makes, in a city (or the
+// map, demo_map.cpp) split from `top` levels: "cube:street_size" plus
+// "cube:street_sizemul" once at the top split and once more each level down,
+// so the streets widen towards the small blocks.
+float City_StreetWidth(float streetSize, float streetSizeMul, int top, int depth);
+
+// Which of the city's buildings and cars are drawn: by default only those
+// that may reach a pixel, leaving out the ones wholly outside the camera's
+// view or hidden behind the walls drawn before them; all of them (the same
+// picture, more slowly); or, to check the first, those that may reach a pixel
+// and then, last, the ones left out, counting the samples they add.
+enum CityCulling { CityDrawInView, CityDrawAll, CityDrawLeftOutLast };
+void City_SetViewCulling(CityCulling culling);
+// Buildings and cars the city drew in its last frame (the ones left out and
+// drawn last not counted).
+int City_BoxesDrawn();
+// The samples the boxes left out added when drawn last (CityDrawLeftOutLast):
+// 0 when leaving them out changed no pixel.
+uint32_t City_LeftOutSamples();
