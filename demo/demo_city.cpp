@@ -116,6 +116,12 @@ static void _City_SeeFrom(CityFrame& city, vec3 eye, float turn) {
     city.leftOutSamples = 0;
 }
 
+// The eye the boxes leave their hidden faces out for: none when every face
+// of every box is drawn.
+static const vec3* _City_FacesFor(const CityFrame& city) {
+    return city.culling == CityDrawAll ? nullptr : city.eye;
+}
+
 // Whether a box is drawn now: always without an eye or when all are;
 // otherwise when it may reach a pixel.
 static bool _City_Drawn(const CityFrame& city, vec3 lo, vec3 hi) {
@@ -132,10 +138,10 @@ static void _City_DrawLeftOut(CityFrame& city) {
     glGenQueries(1, &query);
     glBeginQuery(GL_SAMPLES_PASSED, query);
     for (int i = 0; i < city.leftOutBuildingCount; i++)
-        IconCubeAt(city.look, city.buildings[city.leftOutBuildings[i]], city.eye, &city.walls,
-                   &city.roofs);
+        IconCubeAt(city.look, city.buildings[city.leftOutBuildings[i]], _City_FacesFor(city),
+                   &city.walls, &city.roofs);
     for (int i = 0; i < city.leftOutCarCount; i++)
-        ColorCubeAt(city.leftOutCars[i], city.eye, &city.walls);
+        ColorCubeAt(city.leftOutCars[i], _City_FacesFor(city), &city.walls);
     QuadBatch_Draw(&city.walls);
     QuadBatch_Draw(&city.roofs);
     glEndQuery(GL_SAMPLES_PASSED);
@@ -218,7 +224,7 @@ static void _City_DrawBuildings(CityFrame& city) {
         // appended, unless the batch was drawn in between. The nearest
         // buildings hide the most; farther ones are not worth their cost.
         const int first = city.walls.count;
-        IconCubeAt(city.look, b, city.eye, &city.walls, &city.roofs);
+        IconCubeAt(city.look, b, _City_FacesFor(city), &city.walls, &city.roofs);
         if (!city.occluding || city.boxesDrawn >= kMostOccluders) {
             city.boxesDrawn++;
             continue;
@@ -266,7 +272,7 @@ static void _City_PlaceBuilding(CityFrame& city, const Building& building) {
     else if (city.buildingCount < kMaxBuildings)
         city.buildings[city.buildingCount++] = building;
     else
-        IconCubeAt(city.look, building, city.eye, &city.walls, &city.roofs);
+        IconCubeAt(city.look, building, _City_FacesFor(city), &city.walls, &city.roofs);
 }
 
 void Demo::DrawCubes(float x, float z, float size, int depth) {
@@ -327,7 +333,7 @@ void Demo::DrawCarLine(vec3 start, vec3 direction, float length, int count, bool
         car.origin = o;
         if (_City_Drawn(city_, {o.x - half.x, o.y - half.y, o.z - half.z},
                         {o.x + half.x, o.y + half.y, o.z + half.z})) {
-            ColorCubeAt(car, city_.eye, &city_.walls);
+            ColorCubeAt(car, _City_FacesFor(city_), &city_.walls);
             city_.boxesDrawn++;
         } else if (city_.culling == CityDrawLeftOutLast && city_.leftOutCarCount < kMaxCars) {
             city_.leftOutCars[city_.leftOutCarCount++] = car;

@@ -23,9 +23,10 @@ float City_StreetWidth(float streetSize, float streetSizeMul, int top, int depth
 
 // Which of the city's buildings and cars are drawn: by default only those
 // that may reach a pixel, leaving out the ones wholly outside the camera's
-// view or hidden behind the walls drawn before them; all of them (the same
-// picture, more slowly); or, to check the first, those that may reach a pixel
-// and then, last, the ones left out, counting the samples they add.
+// view or hidden behind the walls drawn before them, and leaving out the
+// faces turned away from the eye where the others hide them; all of them
+// with every face (the same picture, more slowly); or, to check the first, those that may reach a
+// pixel and then, last, the ones left out, counting the samples they add.
 enum CityCulling { CityDrawInView, CityDrawAll, CityDrawLeftOutLast };
 void City_SetViewCulling(CityCulling culling);
 // Buildings and cars the city drew in its last frame (the ones left out and

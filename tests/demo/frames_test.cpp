@@ -66,35 +66,86 @@ TEST_F(FramesTest, AMapFrameShowsTheCrossedTopSquare) {
     EXPECT_TRUE(_Close(_Rgb(px, 240 * 640 + 20), islandColors[16])) << "black outside the map";
 }
 
+namespace {
+
+// The city at a row drawn three ways: every box with every face (the
+// reference), the boxes that may reach a pixel and then, last, those left
+// out, and the boxes that may reach a pixel with only the faces the eye may
+// see. The ones left out pass no sample, and the picture is the reference's
+// but for a few pixels at the edges of the cars (where a face turned away
+// meets a face turned to the eye at the same depth, which of the two the
+// reference shows is a matter of rounding; the overview's hundreds of small
+// cars give up to 45 such pixels a frame, 0.015 % of it). True when boxes
+// were left out.
+bool _CullingChangesNoPixel(double row, int* differing) {
+    City_SetViewCulling(CityDrawAll);
+    const std::vector<uint8_t> all = _Frame(row, "all.png");
+    const int allBoxes = City_BoxesDrawn();
+    City_SetViewCulling(CityDrawLeftOutLast);
+    _Frame(row, "left_out_last.png");
+    EXPECT_EQ(City_LeftOutSamples(), 0u) << "a box left out reaches the picture";
+    City_SetViewCulling(CityDrawInView);
+    const std::vector<uint8_t> culled = _Frame(row, "culled.png");
+    int frameDiffering = 0;
+    for (size_t i = 0; i < all.size(); i += 4)
+        frameDiffering += memcmp(&all[i], &culled[i], 3) != 0;
+    EXPECT_LE(frameDiffering, 64) << "pixels differ";
+    *differing += frameDiffering;
+    return City_BoxesDrawn() < allBoxes;
+}
+
+} // namespace
+
 TEST_F(FramesTest, TheCityLeavesOutOnlyBoxesThatReachNoPixel) {
-    // Every eighth row the city is on screen. The buildings and cars it
-    // leaves out, drawn after all the others, pass no sample. The frame is the
-    // same as with every box drawn but for a pixel or two at a car's edge: the
-    // driver rounds a batch that needs no clipping a little differently.
+    // Every eighth row the city is on screen.
     int rows = 0, leftOut = 0, differing = 0;
     for (int row = 0; row < 1048; row += 8) {
         DemoTest_SetRow(row);
         if (Rocket_Int(scene) != 1) continue;
         SCOPED_TRACE(row);
         rows++;
-        City_SetViewCulling(CityDrawAll);
-        const std::vector<uint8_t> all = _Frame(row, "all.png");
-        const int allBoxes = City_BoxesDrawn();
-        City_SetViewCulling(CityDrawLeftOutLast);
-        _Frame(row, "left_out_last.png");
-        EXPECT_EQ(City_LeftOutSamples(), 0u) << "a box left out reaches the picture";
-        City_SetViewCulling(CityDrawInView);
-        const std::vector<uint8_t> culled = _Frame(row, "culled.png");
-        leftOut += City_BoxesDrawn() < allBoxes;
-        int frameDiffering = 0;
-        for (size_t i = 0; i < all.size(); i += 4)
-            frameDiffering += memcmp(&all[i], &culled[i], 3) != 0;
-        EXPECT_LE(frameDiffering, 4) << "pixels differ";
-        differing += frameDiffering;
+        leftOut += _CullingChangesNoPixel(row, &differing);
     }
     EXPECT_GT(rows, 60);
     EXPECT_GT(leftOut, rows * 9 / 10) << "nearly every view leaves some of the city out";
     printf("%d rows, %d leaving boxes out, %d pixels differing in all\n", rows, leftOut, differing);
+}
+
+// The same wherever the camera stands, not only where the score puts it:
+// inside a building, on its wall or roof, in the street, under the street,
+// looking along the streets, up and down.
+TEST_F(FramesTest, TheCityLeavesOutNothingSeenWhereverTheEyeIs) {
+    const double row = 300;
+    const std::vector<CityBox> boxes = DemoTest_CityBoxes(row);
+    ASSERT_FALSE(boxes.empty());
+    const CityBox& b = boxes[boxes.size() / 2];
+    const float x = (float)b.x, z = (float)b.z, h = (float)b.size / 2, top = (float)b.height;
+    const struct {
+        const char* where;
+        vec3 eye;
+    } eyes[] = {
+        {"inside a building", {x + h / 3, top / 2, z - h / 4}},
+        {"on a building's wall", {x + h, top / 3, z}},
+        {"on a building's roof", {x, top, z + h / 2}},
+        {"in the street", {x + h + 1, 1, z}},
+        {"under a building", {x, -2, z}},
+        {"under the street", {x + h + 3, -5, z - h}},
+    };
+    const vec3 looks[] = {{1, 0, 0}, {0, 0, -1}, {0.3f, 1, 0.2f}, {-0.2f, -1, 0.3f}, {-1, 0.2f, 1}};
+    TrackOverride mode(&cube_camera_mode, 0.0f), fov(&cube_camera_fov, 90.0f);
+    int differing = 0;
+    for (const auto& e : eyes) {
+        for (const vec3& l : looks) {
+            SCOPED_TRACE(testing::Message()
+                         << e.where << ", looking " << l.x << " " << l.y << " " << l.z);
+            TrackOverride cx(&cube_camera_x, e.eye.x), cy(&cube_camera_y, e.eye.y),
+                cz(&cube_camera_z, e.eye.z);
+            TrackOverride tx(&cube_camera_tx, e.eye.x + 10 * l.x),
+                ty(&cube_camera_ty, e.eye.y + 10 * l.y), tz(&cube_camera_tz, e.eye.z + 10 * l.z);
+            _CullingChangesNoPixel(row, &differing);
+        }
+    }
+    printf("%d pixels differing in all\n", differing);
 }
 
 TEST_F(FramesTest, ACityFrameShowsWallsInThePaletteColours) {
