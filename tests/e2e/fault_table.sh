@@ -11,7 +11,8 @@
 #            about 112 s (105 to 160 s).
 # Never a crash (signal, sanitizer report), a hang or an assertion prompt, and
 # the audio device always closed (OpenAL Soft warns at exit of one left open).
-# The rows that need the whole show run side by side after the short ones.
+# The rows that need the whole show start first, side by side, and play while
+# the short ones run one after another.
 #
 # usage: fault_table.sh HALCYRA [CASE...]   (run from the build directory)
 set -u
@@ -24,8 +25,9 @@ grep -q "cannot start" "$bin" || { echo "SKIP: $bin is not the show yet"; exit 0
 [ -f "$assets/radio_tekno.ogg" ] && [ -f "$assets/wipeout.fbx" ] && [ -f "$assets/wipeout_texture.png" ] ||
     { echo "FAIL: the build's assets are missing in $assets"; exit 1; }
 title="Press 2 to write Rocket tracks"
-# The short cases run one after another on a display of this test's own; the
-# one long case that resizes its window gets another display to itself.
+# The short cases run one after another on a display of this test's own; each
+# long case gets another display to itself, so that no short case's search for
+# the show's window finds one of theirs.
 # shellcheck source=scripts/private-display.sh
 . "$(dirname "$0")/../../scripts/private-display.sh"
 private_display
@@ -94,7 +96,7 @@ run_case() {
     verdict() { echo "$*" >"$dir/verdict"; }
     (cd "$dir" && eval "$fault") || { verdict "FAIL $name: the fault could not be prepared"; return; }
     local start=$SECONDS status pid wid
-    if [[ "$env" == *RUVO_FAULT_SUSPEND* ]]; then private_display; fi
+    if [ "$outcome" = end ]; then private_display; fi
     (cd "$dir" && exec env ALSOFT_LOGLEVEL=2 $env "$bin" </dev/null >"$log" 2>&1) &
     pid=$!
     case $outcome in
@@ -148,18 +150,17 @@ run_case() {
 }
 
 selected() { [ ${#only[@]} -eq 0 ] || [[ " ${only[*]} " == *" $1 "* ]]; }
-long=()
+cases=()
 for row in "${table[@]}"; do
     IFS='|' read -r name fault outcome message env <<<"$row"
-    selected "$name" || continue
-    if [ "$outcome" = end ]; then long+=("$row"); continue; fi
-    run_case "$name" "$fault" "$outcome" "$message" "$env"
-done
-cases=()
-for row in "${long[@]}"; do
-    IFS='|' read -r name fault outcome message env <<<"$row"
+    selected "$name" && [ "$outcome" = end ] || continue
     run_case "$name" "$fault" "$outcome" "$message" "$env" &
     cases+=($!)
+done
+for row in "${table[@]}"; do
+    IFS='|' read -r name fault outcome message env <<<"$row"
+    selected "$name" && [ "$outcome" != end ] || continue
+    run_case "$name" "$fault" "$outcome" "$message" "$env"
 done
 # Only the cases: the private display runs in the background too.
 [ ${#cases[@]} -eq 0 ] || wait "${cases[@]}"
