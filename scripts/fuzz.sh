@@ -3,11 +3,12 @@
 # each for a given time on its corpus, then prints executions, coverage and
 # findings per target.
 #
-#   scripts/fuzz.sh [--seconds N] [--quiet] [--fbx-samples] [TARGET...]
+#   scripts/fuzz.sh [--seconds N] [--jobs J] [--quiet] [--fbx-samples] [TARGET...]
 #
 # TARGET is a name such as track_fuzz (default: every target). Each run first
 # replays the target's regression inputs (fuzz/regressions/<target>/), then
-# fuzzes for N seconds (default 60) in one process. The corpus it grows lives
+# fuzzes for N seconds (default 60) in one process; J targets (default 1)
+# run side by side, each in a process of its own. The corpus it grows lives
 # in build-fuzz/corpus/<target>; seeds come from fuzz/corpus/<target>, the
 # generated assets of the normal build (build/assets: the head of the music),
 # the shared sample textures (read in place), small audio files made with sox
@@ -28,12 +29,14 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 seconds=60
+jobs=1
 quiet=0
 fbx_samples=0
 targets=()
 while [ $# -gt 0 ]; do
     case $1 in
         --seconds) seconds=$2; shift 2 ;;
+        --jobs) jobs=$2; shift 2 ;;
         --quiet) quiet=1; shift ;;
         --fbx-samples) fbx_samples=1; shift ;;
         -h | --help) sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
@@ -111,15 +114,18 @@ seed_dir() {
 # Leaks inside system libraries that our code cannot release.
 export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-status=0
-report=()
-for target in "${targets[@]}"; do
+# fuzz_target TARGET: the regression inputs, then the fuzzing; its line of
+# the report goes to build-fuzz/TARGET.result, the status says if it failed.
+fuzz_target() {
+    local target=$1 bin name corpus findings output result flags regressions replayed seeds rc
+    local execs rate last cov ft units found artifact kind
     bin=$fuzz/$target
     name=${target%_fuzz}
     corpus=$fuzz/corpus/$target
     findings=$fuzz/findings/$target
     mkdir -p "$corpus" "$findings"
     output=$fuzz/$target.log
+    result=$fuzz/$target.result
     flags=(-timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=512 -print_final_stats=1
         -artifact_prefix="$findings/" -close_fd_mask=3)
     [ -f "fuzz/dict/$name.dict" ] && flags+=(-dict="fuzz/dict/$name.dict")
@@ -137,9 +143,8 @@ for target in "${targets[@]}"; do
         if ! "$bin" "${flags[@]}" "${regressions[@]}" >"$output" 2>&1; then
             echo "fuzz: $target fails on a regression input:" >&2
             tail -n 40 "$output" >&2
-            status=1
-            report+=("$(printf '%-12s %s' "$name" "REGRESSION FAILED (see $output)")")
-            continue
+            printf '%-12s %s\n' "$name" "REGRESSION FAILED (see $output)" >"$result"
+            return 1
         fi
         replayed=${#regressions[@]}
     fi
@@ -161,15 +166,37 @@ for target in "${targets[@]}"; do
     if [ $rc -eq 0 ]; then
         found="none"
     else
-        status=1
         artifact=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$output" | tail -n 1)
         kind=$(grep -m1 -oE 'ERROR: [A-Za-z]+: [a-z-]+|runtime error: .*|ERROR: libFuzzer: [a-z-]+|property does not hold: .*' "$output" || echo "exit $rc")
         found="$kind -> ${artifact:-$output}"
         echo "fuzz: $target found a problem: $found" >&2
         grep -A 25 -m1 -E '^==[0-9]+==ERROR|runtime error|property does not hold' "$output" >&2 || tail -n 30 "$output" >&2
     fi
-    report+=("$(printf '%-12s %6s s %10s execs %7s/s  cov %6s  ft %6s  corpus %5s  regressions %3s  findings: %s' \
-        "$name" "$seconds" "${execs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "$units" "$replayed" "$found")")
+    printf '%-12s %6s s %10s execs %7s/s  cov %6s  ft %6s  corpus %5s  regressions %3s  findings: %s\n' \
+        "$name" "$seconds" "${execs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "$units" "$replayed" "$found" >"$result"
+    return $rc
+}
+
+# The audio seeds are shared: made once, before the targets start.
+[[ " ${targets[*]} " == *" music_fuzz "* || " ${targets[*]} " == *" sound_fuzz "* ]] && make_audio_seeds
+status=0
+running=0
+for target in "${targets[@]}"; do
+    rm -f "$fuzz/$target.result"
+    fuzz_target "$target" &
+    running=$((running + 1))
+    if [ $running -ge "$jobs" ]; then
+        wait -n || status=1
+        running=$((running - 1))
+    fi
+done
+while [ $running -gt 0 ]; do
+    wait -n || status=1
+    running=$((running - 1))
+done
+report=()
+for target in "${targets[@]}"; do
+    report+=("$(cat "$fuzz/$target.result" 2>/dev/null || printf '%-12s %s' "${target%_fuzz}" "NO RESULT")")
 done
 
 printf '%s\n' "${report[@]}"
