@@ -8,12 +8,18 @@
 // at 640 x 480 and then at 1920 x 1080 (Mesa's software renderer on a machine
 // without a GPU; no display server needed), or at the sizes given. The picture
 // is letterboxed in the frame as the full-screen window letterboxes it (at
-// 1920 x 1080, 1440 x 1080 of picture). Prints, for each scene (city, map,
+// 1920 x 1080, 1440 x 1080 of picture).
+//
+// Frame times say little across machines and runs, so each size first
+// measures its fill floor: a frame that clears the whole framebuffer (colour,
+// depth, stencil) and shades every pixel of the picture once, one quad over
+// the letterboxed viewport with a colour per corner and the depth test on, as
+// the city's walls are drawn. It is what a perfect renderer of the picture
+// would cost on this renderer. Then prints, for each scene (city, map,
 // wireframe), the median, 99th percentile and worst time of update plus draw,
-// and how many of the city's boxes its frames drew.
-// The goal: every frame within 8 ms at 640 x 480. --rows times only the
-// frames of those rows (the others are updated, not drawn), for a quick look
-// at one passage.
+// in milliseconds and as multiples of the fill floor, and how many of the
+// city's boxes its frames drew. --rows times only the frames of those rows
+// (the others are updated, not drawn), for a quick look at one passage.
 #include "demo.h"
 #include "demo_city.h"
 #include "host.h"
@@ -44,11 +50,61 @@ static double _Bench_Percentile(std::vector<double> v, double p) {
 
 static double firstRow_ = 0.0, lastRow_ = 1e9;
 
+// The fill floor of the current framebuffer: the median wall and processor
+// time of kFillFloorFrames frames (after a few unmeasured ones).
+struct FillFloor {
+    double ms, cpuMs;
+};
+enum { kFillFloorFrames = 200, kFillFloorWarmUp = 10 };
+
+static FillFloor _Bench_FillFloor() {
+    // The whole viewport in clip coordinates, a colour per corner, at a depth
+    // the cleared depth buffer lets through.
+    static const float corners[4][3] = {{-1, -1, 0.5f}, {1, -1, 0.5f}, {1, 1, 0.5f}, {-1, 1, 0.5f}};
+    static const float colors[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glShadeModel(GL_SMOOTH);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, corners);
+    glColorPointer(3, GL_FLOAT, 0, colors);
+    std::vector<double> times, cpuTimes;
+    for (int i = 0; i < kFillFloorWarmUp + kFillFloorFrames; i++) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = _Bench_CpuMs();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glDrawArrays(GL_QUADS, 0, 4);
+        glFinish();
+        if (i < kFillFloorWarmUp) continue;
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+        cpuTimes.push_back(_Bench_CpuMs() - cpuStart);
+    }
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    return {_Bench_Percentile(times, 0.5), _Bench_Percentile(cpuTimes, 0.5)};
+}
+
 static void _Bench_Run(int width, int height) {
     if (!Host_ResizeOffscreen(width, height)) {
         printf("%d x %d: no framebuffer of that size\n", width, height);
         return;
     }
+    const FillFloor floor = _Bench_FillFloor();
     Host_Rewind();
     // Wall time per frame, and the processor time of all the process's threads
     // (the renderer's own included): on a shared machine the wall time also
@@ -93,13 +149,21 @@ static void _Bench_Run(int width, int height) {
     }
     const char* names[3] = {"city", "map", "wireframe"};
     printf("%d x %d, %d frames:\n", width, height, frames);
+    printf("  fill floor  median %6.2f ms  (processor %6.2f ms)\n", floor.ms, floor.cpuMs);
     for (int s = 0; s < 3; s++) {
+        const double median = _Bench_Percentile(times[s], 0.5);
+        const double p99 = _Bench_Percentile(times[s], 0.99);
+        const double worst =
+            times[s].empty() ? 0.0 : *std::max_element(times[s].begin(), times[s].end());
+        const double cpuMedian = _Bench_Percentile(cpuTimes[s], 0.5);
+        const double cpuP99 = _Bench_Percentile(cpuTimes[s], 0.99);
         printf("  %-9s %5zu frames  median %6.2f ms  p99 %6.2f ms  worst %6.2f ms"
                "  (processor: median %6.2f ms  p99 %6.2f ms)\n",
-               names[s], times[s].size(), _Bench_Percentile(times[s], 0.5),
-               _Bench_Percentile(times[s], 0.99),
-               times[s].empty() ? 0.0 : *std::max_element(times[s].begin(), times[s].end()),
-               _Bench_Percentile(cpuTimes[s], 0.5), _Bench_Percentile(cpuTimes[s], 0.99));
+               names[s], times[s].size(), median, p99, worst, cpuMedian, cpuP99);
+        printf("  %-9s x fill floor  median %5.2f  p99 %5.2f  worst %5.2f"
+               "  (processor: median %5.2f  p99 %5.2f)\n",
+               "", median / floor.ms, p99 / floor.ms, worst / floor.ms, cpuMedian / floor.cpuMs,
+               cpuP99 / floor.cpuMs);
     }
     printf("  city boxes drawn (buildings and cars in view): median %.0f, most %.0f\n",
            _Bench_Percentile(boxes, 0.5), _Bench_Percentile(boxes, 1.0));
