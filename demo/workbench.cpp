@@ -220,10 +220,19 @@ static void _Workbench_Note(const std::string& text, uint32_t color) {
     noteUntil_ = Platform_GetClockSeconds() + kNoteSeconds;
 }
 
+// A key that did nothing, and why: on the screen and in the log.
+static void _Workbench_Refuse(const std::string& text) {
+    _Workbench_Note(text, kErrorColor);
+    Log_InfoF("workbench: %s\n", text.c_str());
+}
+
 static void _Workbench_SetPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
     Rocket_Pause(paused);
+    // Paused, the show stands on a whole row, the one the track view's
+    // cursor is on and the edits key: the picture is the keys' own.
+    if (paused) Rocket_SetRow(_Workbench_WholeRow(Rocket_GetRow()));
 }
 
 static void _Workbench_Apply(WorkbenchAction action, int lastRow) {
@@ -373,7 +382,7 @@ static void _Workbench_Enter(double keyAt) {
     if (typing == WorkbenchTypingName) {
         const int index = _Workbench_TrackNamed(typed);
         if (index < 0) {
-            _Workbench_Note("no track named \"" + typed + "\"", kErrorColor);
+            _Workbench_Refuse("no track named \"" + typed + "\"");
             return;
         }
         _Workbench_Select(index);
@@ -381,7 +390,7 @@ static void _Workbench_Enter(double keyAt) {
     }
     float value;
     if (!Workbench_ParseValue(typed, &value)) {
-        _Workbench_Note("not a number: \"" + typed + "\"", kErrorColor);
+        _Workbench_Refuse("not a number: \"" + typed + "\"");
         return;
     }
     _Workbench_EditSelected(ScoreEdit_PutKey(_Workbench_KeysOf(selected_), _Workbench_Row(), value),
@@ -471,7 +480,7 @@ static void _Workbench_FreeValues(float values[kCameraTrackCount]) {
 // "c": keys at the current row for the tracks the camera's mode reads.
 static void _Workbench_CameraKeys(double keyAt) {
     if (!_Workbench_InTheCity()) {
-        _Workbench_Note("camera keys: only the city scene has camera tracks", kErrorColor);
+        _Workbench_Refuse("camera keys: only the city scene has camera tracks");
         return;
     }
     const int row = _Workbench_Row();
@@ -497,7 +506,7 @@ static void _Workbench_ToggleFreeCamera() {
         return;
     }
     if (!paused_ || !_Workbench_InTheCity()) {
-        _Workbench_Note("free camera: pause in the city scene first", kErrorColor);
+        _Workbench_Refuse("free camera: pause in the city scene first");
         return;
     }
     _Workbench_CameraInForce(_Workbench_Row());
@@ -623,7 +632,7 @@ static void _Workbench_Press(const WorkbenchKey& k, int lastRow) {
         case 127: {
             std::vector<track_key> keys = _Workbench_KeysOf(selected_);
             if (!ScoreEdit_RemoveKey(&keys, row))
-                _Workbench_Note("no key at row " + std::to_string(row), kErrorColor);
+                _Workbench_Refuse("no key at row " + std::to_string(row));
             else
                 _Workbench_EditSelected(keys, k.at);
             return;
@@ -631,7 +640,7 @@ static void _Workbench_Press(const WorkbenchKey& k, int lastRow) {
         case 'i': {
             std::vector<track_key> keys = _Workbench_KeysOf(selected_);
             if (!ScoreEdit_CycleType(&keys, row))
-                _Workbench_Note("no key at or before row " + std::to_string(row), kErrorColor);
+                _Workbench_Refuse("no key at or before row " + std::to_string(row));
             else
                 _Workbench_EditSelected(keys, k.at);
             return;

@@ -3,14 +3,13 @@
 // four-bar phrases, loop the phrase that holds the position, and a status
 // line over the picture says where the show stands.
 //
-// Keys: Space pauses and resumes; Left and Right move one beat, Down and Up
-// one bar, Page Up and Page Down four bars (back and on); Home goes to the
-// start; "l" loops the four-bar phrase that holds the position (bars 1-4,
-// 5-8, ...) until pressed again; "2" writes every track as a .track file
-// (Workbench_WriteTracks). A move while looping loops the phrase moved to.
-// Moves go through the sync controller (Rocket_SetRow), so the music and the
-// clock follow at once, paused or not. Escape quits (main asks
-// Workbench_WantsQuit), or cancels what is being typed.
+// Keys: Space pauses (on the whole row the show stands on) and resumes; Left and Right move one
+// beat, Down and Up one bar, Page Up and Page Down four bars (back and on); Home goes to the start;
+// "l" loops the four-bar phrase that holds the position (bars 1-4, 5-8, ...) until pressed again;
+// "2" writes every track as a .track file (Workbench_WriteTracks). A move while looping loops the
+// phrase moved to. Moves go through the sync controller (Rocket_SetRow), so the music and the clock
+// follow at once, paused or not. Escape quits (main asks Workbench_WantsQuit), or cancels what is
+// being typed.
 //
 // The track editor: Tab shows the track view (track_view) beside or over the
 // picture; Shift+Up/Down move one row; "/" and a track's name with Enter

@@ -238,6 +238,9 @@ void Rocket_SetRow(int row) {
         sync->secondsAt = now;
     }
     _Rocket_Anchor(sync, now, seconds);
+    // Standing still, the clock reads the position read back here.
+    sync->rowHeld = true;
+    sync->heldSeconds = _Rocket_FromMusic(sync) ? (double)sync->time : sync->seconds;
 }
 
 void Rocket_SetRow_CB(int row) {
@@ -282,7 +285,9 @@ void Rocket_UpdateRow() {
         sync->secondsAt = now;
         sync->time = (float)sync->seconds;
     }
-    sync->row = sync->seconds * sync->rowRate;
+    // Still where a move left it, paused: the row moved to, exactly.
+    sync->rowHeld = sync->rowHeld && sync->seconds == sync->heldSeconds;
+    if (!(sync->rowHeld && sync->state == RocketPaused)) sync->row = sync->seconds * sync->rowRate;
 }
 
 double Rocket_GetRow() {

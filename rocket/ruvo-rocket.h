@@ -55,6 +55,11 @@
 // On the clock, pausing freezes the time, resuming runs it on, and
 // Rocket_SetRow moves it; `time` is the show clock there.
 //
+// Paused on a row Rocket_SetRow set, the row stays that whole number for as
+// long as the show clock stands where the move left it: a position read back
+// in samples may lie a hair before the row (33.5357 s is 1478924.9 samples),
+// and a key on that row must be what the paused picture shows.
+//
 // Failure: starting without a controller raises "No RocketSync instance",
 // starting or resuming a controller made without Rocket_Init raises "No music
 // loaded" (assertions of "rocket/ruvo-rocket"); after an ignored assertion the
@@ -101,6 +106,8 @@ struct RocketSync {
     double periodNow;    // smallest advance of the position in the current window; 0: none
     double periodBefore; // the same in the window before
     double windowSince;  // clock reading at the start of the current window
+    bool rowHeld;        // paused on a row Rocket_SetRow set: that row exactly
+    double heldSeconds;  // the show clock Rocket_SetRow left
 };
 
 // Seconds on a steady clock; only differences count.

@@ -484,6 +484,20 @@ TEST_F(ShowClockTest, SetRowPauseAndResumeActAtOnce) {
         EXPECT_EQ(Rocket_GetRow(), (double)pausedAt * kRowRate) << "the position read, exactly";
         EXPECT_EQ(Rocket_GetTime(), pausedAt);
     }
+    // A move while paused: the row moved to exactly, though the position
+    // read back in samples lies a hair before it; playing, the clock again.
+    for (int row : {41, 97}) {
+        SCOPED_TRACE(row);
+        const float samples = std::floor(row / kRowRate * 44100.0f - 0.5f) / 44100.0f;
+        fakeMusic.Start(fakeNow, samples, kPeriod);
+        fakeMusic.stallFrom = fakeNow;
+        Rocket_SetRow(row);
+        for (int i = 0; i < 3; i++) {
+            fakeNow += _FrameInterval();
+            Rocket_UpdateRow();
+            EXPECT_EQ(Rocket_GetRow(), (double)row);
+        }
+    }
     fakeMusic.Start(fakeNow, pausedAt, kPeriod);
     Rocket_Pause(false);
     Restart();
