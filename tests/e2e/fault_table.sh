@@ -8,7 +8,9 @@
 #   plays  - opens its window and keeps running; Escape then ends it with
 #            status 0 and "DoProgramExit" (the row's message, if any, logged);
 #   end    - plays to its last frame by itself and ends with status 0 after
-#            about 112 s (105 to 160 s).
+#            about 112 s (105 to 160 s), or, with a start time (the last
+#            column: the show from that many seconds on), about that much
+#            less: the whole show is not the point of these cases.
 # Never a crash (signal, sanitizer report), a hang or an assertion prompt, and
 # the audio device always closed (OpenAL Soft warns at exit of one left open).
 # The rows that need the whole show start first, side by side, and play while
@@ -56,7 +58,7 @@ sys.exit(e == d)" "$model"
 }
 
 # ---- The table ----
-# name | fault (shell, run in the copy) | outcome | message (extended regex) | extra env
+# name | fault (shell, run in the copy) | outcome | message (extended regex) | extra env | start (s)
 table=(
     "music_missing|missing $music|stops|cannot start: \"$music\"|"
     "music_empty|empty $music|stops|\"$music\" is not Ogg Vorbis|"
@@ -71,9 +73,9 @@ table=(
     "model_truncated|cut_fraction $model 50|stops|cannot start: \"$model\"|"
     "model_without_ship|no_ship|stops|\"$model\" has no node named \"ship\"|"
     "no_audio_device|true|plays||ALSOFT_DRIVERS=nonexistent"
-    "music_truncated_mid_stream|cut_fraction $music 40|end||"
-    "music_shorter_than_show|short_music|end||"
-    "resized_and_suspended|true|end||RUVO_FAULT_SUSPEND=1"
+    "music_truncated_mid_stream|cut_fraction $music 40|end|||35"
+    "music_shorter_than_show|short_music|end|||90"
+    "resized_and_suspended|true|end||RUVO_FAULT_SUSPEND=1|60"
 )
 
 # Waits up to 40 s for the case's window; prints its id.
@@ -90,14 +92,16 @@ window_of() {
 
 # Runs one case; the verdict goes to $dir/verdict ("ok ..." or "FAIL ...").
 run_case() {
-    local name=$1 fault=$2 outcome=$3 message=$4 env=$5
+    local name=$1 fault=$2 outcome=$3 message=$4 env=$5 from=${6:-0}
+    local args=()
+    [ "$from" = 0 ] || args=(--from "$from")
     local dir=$work/$name log=$work/$name/log
     mkdir -p "$dir" && cp -r "$assets" "$dir/assets"
     verdict() { echo "$*" >"$dir/verdict"; }
     (cd "$dir" && eval "$fault") || { verdict "FAIL $name: the fault could not be prepared"; return; }
     local start=$SECONDS status pid wid
     if [ "$outcome" = end ]; then private_display; fi
-    (cd "$dir" && exec env ALSOFT_LOGLEVEL=2 $env "$bin" </dev/null >"$log" 2>&1) &
+    (cd "$dir" && exec env ALSOFT_LOGLEVEL=2 $env "$bin" "${args[@]}" </dev/null >"$log" 2>&1) &
     pid=$!
     case $outcome in
         stops)
@@ -132,7 +136,8 @@ run_case() {
             wait "$pid"; status=$?
             local took=$((SECONDS - start))
             [ "$status" -eq 0 ] || { verdict "FAIL $name: exit status $status after $took s"; return; }
-            [ "$took" -ge 105 ] && [ "$took" -le 160 ] || { verdict "FAIL $name: ended after $took s, not about 112"; return; }
+            local due=$((112 - from))
+            [ "$took" -ge $((due - 7)) ] && [ "$took" -le $((due + 48)) ] || { verdict "FAIL $name: ended after $took s, not about $due"; return; }
             ;;
     esac
     # (An assertion report the show answers itself is fine; one left to the
@@ -152,9 +157,9 @@ run_case() {
 selected() { [ ${#only[@]} -eq 0 ] || [[ " ${only[*]} " == *" $1 "* ]]; }
 cases=()
 for row in "${table[@]}"; do
-    IFS='|' read -r name fault outcome message env <<<"$row"
+    IFS='|' read -r name fault outcome message env from <<<"$row"
     selected "$name" && [ "$outcome" = end ] || continue
-    run_case "$name" "$fault" "$outcome" "$message" "$env" &
+    run_case "$name" "$fault" "$outcome" "$message" "$env" "$from" &
     cases+=($!)
 done
 for row in "${table[@]}"; do
