@@ -2,6 +2,7 @@
 #include "rocket/device.h"
 
 #include "ruvo/ruvo-compat.h"
+#include "ruvo/ruvo-file.h"
 #include "ruvo/ruvo-log.h"
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 // Longest file name the device builds, without the terminator.
 enum { SYNC_PATH_MAX = 259 };
@@ -292,42 +294,27 @@ static int _Device_SaveFailed(char* failure, size_t failureSize, const char* for
     return -1;
 }
 
-// Writes one track's file; on failure logs why and returns -1.
-static int _Device_SaveTrack(const char* path, const sync_track* t, char* failure,
-                             size_t failureSize) {
+// Writes one track's file under a temporary name, closed but not yet renamed
+// into place; on failure logs why and returns -1 with nothing left behind.
+static int _Device_WriteTrack(FileWrite* write, const char* path, const sync_track* t,
+                              char* failure, size_t failureSize) {
     if (create_leading_dirs(path) != 0)
         return _Device_SaveFailed(failure, failureSize,
                                   "Track file %s: a directory on its path cannot be made", path);
-    FILE* file = fopen(path, "wb");
-    if (!file)
-        return _Device_SaveFailed(failure, failureSize,
-                                  "Track file %s: cannot be opened for writing: %s", path,
-                                  strerror(errno));
-    // The whole file in one block, so one write result tells whether it all went.
-    size_t size = 4 + (size_t)t->num_keys * SYNC_KEY_BYTES;
-    unsigned char* bytes = (unsigned char*)malloc(size);
-    bool ok = bytes != nullptr;
-    int error = ok ? 0 : ENOMEM;
-    if (ok) {
-        memcpy(bytes, &t->num_keys, 4);
-        for (int32_t k = 0; k < t->num_keys; k++) {
-            const track_key* key = &t->keys[k];
-            unsigned char* out = bytes + 4 + (size_t)k * SYNC_KEY_BYTES;
-            memcpy(out, &key->row, 4);
-            memcpy(out + 4, &key->value, 4);
-            out[8] = (unsigned char)key->type;
-        }
-        ok = fwrite(bytes, 1, size, file) == size;
-        if (!ok) error = errno;
-        free(bytes);
+    char reason[SYNC_PATH_MAX + 96];
+    if (!File_Open(write, path, reason, sizeof reason))
+        return _Device_SaveFailed(failure, failureSize, "%s", reason);
+    fwrite(&t->num_keys, 4, 1, write->file);
+    for (int32_t k = 0; k < t->num_keys; k++) {
+        const track_key* key = &t->keys[k];
+        const unsigned char type = (unsigned char)key->type;
+        fwrite(&key->row, 4, 1, write->file);
+        fwrite(&key->value, 4, 1, write->file);
+        fwrite(&type, 1, 1, write->file);
     }
-    if (fclose(file) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok) return 0;
-    return _Device_SaveFailed(failure, failureSize, "Track file %s: not written completely: %s",
-                              path, strerror(error ? error : EIO));
+    if (!File_Close(write, reason, sizeof reason))
+        return _Device_SaveFailed(failure, failureSize, "%s", reason);
+    return 0;
 }
 
 int sync_save_tracks(const sync_device* d) {
@@ -336,10 +323,18 @@ int sync_save_tracks(const sync_device* d) {
 
 int sync_save_track_list(const char* base, const sync_track* const* tracks, size_t count,
                          char* failure, size_t failureSize) {
+    // Every file is complete before the first is renamed into place.
+    std::vector<FileWrite> writes(count);
     for (size_t i = 0; i < count; i++) {
         const sync_track* t = tracks[i];
-        if (_Device_SaveTrack(sync_track_path(base, t->name), t, failure, failureSize) != 0)
+        if (_Device_WriteTrack(&writes[i], sync_track_path(base, t->name), t, failure,
+                               failureSize) != 0) {
+            for (size_t j = 0; j < i; j++) File_Discard(&writes[j]);
             return -1;
+        }
     }
+    char reason[SYNC_PATH_MAX + 96];
+    if (!File_CommitAll(writes.data(), count, reason, sizeof reason))
+        return _Device_SaveFailed(failure, failureSize, "%s", reason);
     return 0;
 }

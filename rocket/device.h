@@ -23,10 +23,13 @@
 // keys (0.0 everywhere) and an error line "Track file <path>: <reason>\n" goes
 // to the log. The reader never reads past the keys counted and allocates in
 // step with the bytes it has actually read, so a huge count in a short file
-// costs nothing. Saving returns -1 at the first track whose directories or file
-// cannot be made or whose file is not written completely (a full disk), after
-// an error line "Track file <path>: <reason>\n"; the tracks before it are
-// written, the later ones are not.
+// costs nothing. Saving writes every track's file to a temporary file beside
+// it and renames them into place only once all are complete (ruvo-file), so
+// a save that fails (a directory that cannot be made, a full disk, a folder
+// that takes no files) leaves every track file as it was and no temporary
+// file behind; it returns -1 after one error line naming the file: "Track
+// file <path>: a directory on its path cannot be made\n" or "cannot write
+// <path>: <reason>\n".
 //
 // Static buffers: path_encode and sync_track_path each return a buffer of their
 // own that their next call overwrites.
@@ -60,15 +63,15 @@ void sync_set_io_cb(sync_device* d, const sync_io_cb* cb);
 // already there is returned without reading its file again); null when no
 // memory is left.
 sync_track* sync_get_track(sync_device* d, const char* name);
-// Writes every track to its file, creating missing directories: 0, or -1 at
-// the first track that cannot be written completely (earlier ones are
-// written), after an error line in the log.
+// Writes every track to its file, creating missing directories: 0, or -1
+// when any track cannot be written (none is then replaced), after an error
+// line in the log.
 int sync_save_tracks(const sync_device* d);
 // Writes the given tracks as sync_save_tracks writes a device's, each to
 // sync_track_path(base, name); base is taken as it is (not encoded, and it may
-// be absolute). 0, or -1 at the first track that cannot be written, after the
-// error line in the log and, when failure is not null, the same line without
-// its line end in failure.
+// be absolute). 0, or -1 when any cannot be written, after the error line in
+// the log and, when failure is not null, the same line without its line end
+// in failure.
 int sync_save_track_list(const char* base, const sync_track* const* tracks, size_t count,
                          char* failure, size_t failureSize);
 

@@ -1,6 +1,8 @@
 // export: tracks as C++ source (see export.h).
 #include "rocket/export.h"
 
+#include "ruvo/ruvo-file.h"
+
 #include <cctype>
 #include <cerrno>
 #include <clocale>
@@ -11,8 +13,6 @@
 #include <locale.h>
 #include <set>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // The "C" number format for the calling thread while alive: "%f" must print a
 // point even when the program runs under a locale with a decimal comma, and
@@ -229,23 +229,55 @@ static int _Export_Finish(FILE* file, const char* path, const std::string& text)
     return -1;
 }
 
-int start_save_sync(const char* header_name, const char* cpp_name) {
+// The opening lines of both files; forgets the names declared so far.
+static void _Export_Begin(std::string* decl, std::string* impl) {
     declared_.clear();
+    *decl =
+        std::string("// sync data declaration\n#ifdef SYNC_PLAYER\n#pragma once\n") + includeLine_;
+    *impl = std::string("// sync data implementation\n#ifdef SYNC_PLAYER\n") + includeLine_;
+}
+
+// One checked track's lines, appended to both texts.
+static void _Export_Track(const sync_track* t, std::string* decl, std::string* impl) {
+    CNumbers numbers;
+    const std::string id = _Export_Identifier(t->name);
+    *impl += "static track_key " + id + "_keys[] = {";
+    for (int32_t i = 0; i < t->num_keys; i++) {
+        const track_key* k = &t->keys[i];
+        char value[64], key[128];
+        _Export_FormatValue(k->value, value, sizeof value);
+        snprintf(key, sizeof key, "{ %d, %s, %s}, ", k->row, value, key_type_to_string(k->type));
+        *impl += key;
+    }
+    *impl += "};\n";
+    *impl += "static sync_track " + id + "_array = { \"" + _Export_Escape(t->name) + "\", ";
+    char tail[32];
+    snprintf(tail, sizeof tail, ",%d};\n", t->num_keys);
+    *impl += id + "_keys" + tail;
+    *impl += "sync_track* " + id + " = &" + id + "_array;\n";
+
+    *decl += "extern sync_track* " + id + ";";
+    if (id != _Export_PlainIdentifier(t->name)) *decl += " // \"" + _Export_Escape(t->name) + "\"";
+    *decl += "\n";
+    for (const char* suffix : {"", "_keys", "_array"}) declared_.insert(id + suffix);
+}
+
+int start_save_sync(const char* header_name, const char* cpp_name) {
+    std::string decl, impl;
+    _Export_Begin(&decl, &impl);
     FILE* file = fopen(header_name, "w");
     if (!file) {
         printf("Cannot write tracks: No such directory/file %s\n", header_name);
         return -1;
     }
-    std::string text = "// sync data declaration\n#ifdef SYNC_PLAYER\n#pragma once\n";
-    if (_Export_Finish(file, header_name, text + includeLine_) != 0) return -1;
+    if (_Export_Finish(file, header_name, decl) != 0) return -1;
 
     file = fopen(cpp_name, "w");
     if (!file) {
         perror("Error opening file");
         return -1;
     }
-    text = "// sync data implementation\n#ifdef SYNC_PLAYER\n";
-    return _Export_Finish(file, cpp_name, text + includeLine_);
+    return _Export_Finish(file, cpp_name, impl);
 }
 
 int save_sync(const sync_track* t, const char* header_name, const char* cpp_name) {
@@ -261,30 +293,8 @@ int save_sync(const sync_track* t, const char* header_name, const char* cpp_name
         if (header) fclose(header);
         return -1;
     }
-
-    CNumbers numbers;
-    const std::string id = _Export_Identifier(t->name);
-    const char* ident = id.c_str();
-    std::string impl = "static track_key " + id + "_keys[] = {";
-    for (int32_t i = 0; i < t->num_keys; i++) {
-        const track_key* k = &t->keys[i];
-        char value[64], key[128];
-        _Export_FormatValue(k->value, value, sizeof value);
-        snprintf(key, sizeof key, "{ %d, %s, %s}, ", k->row, value, key_type_to_string(k->type));
-        impl += key;
-    }
-    impl += "};\n";
-    impl += "static sync_track " + id + "_array = { \"" + _Export_Escape(t->name) + "\", ";
-    char tail[32];
-    snprintf(tail, sizeof tail, ",%d};\n", t->num_keys);
-    impl += id + "_keys" + tail;
-    impl += "sync_track* " + id + " = &" + id + "_array;\n";
-
-    std::string decl = std::string("extern sync_track* ") + ident + ";";
-    if (id != _Export_PlainIdentifier(t->name)) decl += " // \"" + _Export_Escape(t->name) + "\"";
-    decl += "\n";
-
-    for (const char* suffix : {"", "_keys", "_array"}) declared_.insert(id + suffix);
+    std::string decl, impl;
+    _Export_Track(t, &decl, &impl);
     int cppResult = _Export_Finish(cpp, cpp_name, impl);
     int headerResult = _Export_Finish(header, header_name, decl);
     return cppResult == 0 && headerResult == 0 ? 0 : -1;
@@ -302,27 +312,6 @@ int end_save_sync(const char* header_name, const char* cpp_name) {
     return 0;
 }
 
-// Opens the file for appending, which neither empties nor replaces it, and
-// removes it again if that made it.
-static int _Export_CheckWritable(const char* path) {
-    struct stat st;
-    bool existed = stat(path, &st) == 0;
-    FILE* file = fopen(path, "a");
-    if (!file) {
-        fprintf(stderr, "Cannot write tracks: %s: %s\n", path, strerror(errno));
-        return -1;
-    }
-    fclose(file);
-    if (!existed) unlink(path);
-    return 0;
-}
-
-// Only a regular file is removed: a device such as /dev/full is no output of ours.
-static void _Export_RemoveOutput(const char* path) {
-    struct stat st;
-    if (stat(path, &st) == 0 && S_ISREG(st.st_mode)) unlink(path);
-}
-
 int save_sync_all(const sync_track* tracks, size_t count, const char* header_name,
                   const char* cpp_name) {
     char reason[512];
@@ -332,13 +321,28 @@ int save_sync_all(const sync_track* tracks, size_t count, const char* header_nam
             return -1;
         }
     }
-    if (_Export_CheckWritable(header_name) != 0 || _Export_CheckWritable(cpp_name) != 0) return -1;
+    // The same text start_save_sync, save_sync and end_save_sync would leave,
+    // made in memory and written as one pair.
+    std::string decl, impl;
+    _Export_Begin(&decl, &impl);
+    for (size_t i = 0; i < count; i++) _Export_Track(&tracks[i], &decl, &impl);
+    decl += closing_;
+    impl += closing_;
 
-    bool ok = start_save_sync(header_name, cpp_name) == 0;
-    for (size_t i = 0; ok && i < count; i++) ok = save_sync(&tracks[i], header_name, cpp_name) == 0;
-    if (ok) ok = end_save_sync(header_name, cpp_name) == 0;
-    if (ok) return 0;
-    _Export_RemoveOutput(header_name);
-    _Export_RemoveOutput(cpp_name);
-    return -1;
+    FileWrite writes[2];
+    const char* paths[2] = {header_name, cpp_name};
+    const std::string* texts[2] = {&decl, &impl};
+    for (int i = 0; i < 2; i++) {
+        if (!File_Open(&writes[i], paths[i], reason, sizeof reason)) {
+            if (i == 1) File_Discard(&writes[0]);
+            fprintf(stderr, "%s\n", reason);
+            return -1;
+        }
+        fwrite(texts[i]->data(), 1, texts[i]->size(), writes[i].file);
+    }
+    if (!File_CommitAll(writes, 2, reason, sizeof reason)) {
+        fprintf(stderr, "%s\n", reason);
+        return -1;
+    }
+    return 0;
 }

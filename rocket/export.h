@@ -57,13 +57,13 @@ int save_sync(const sync_track* t, const char* header_name, const char* cpp_name
 int end_save_sync(const char* header_name, const char* cpp_name);
 
 // A whole export in one call, all or nothing: every track is checked first
-// (a refusal writes nothing), both files must open for writing, then
-// start_save_sync, save_sync for each track in order and end_save_sync. On
-// any failure both files are removed again where they are regular files (a
-// device such as /dev/full is left alone), so no partial output remains.
-// 0, or -1 after one line on standard error: a refusal, "Cannot write
-// tracks: <path>: <reason>" for a file that does not open, or the line of
-// the step that failed.
+// (a refusal writes nothing); then the two files start_save_sync, save_sync
+// for each track in order and end_save_sync would leave are made in memory
+// and written as one pair through ruvo-file: both go to temporary files
+// beside their targets and neither is renamed into place before both are
+// complete. On any failure both targets stay as they were (an older export
+// included) and no temporary file remains. 0, or -1 after one line on
+// standard error: a refusal, or "cannot write <path>: <reason>".
 int save_sync_all(const sync_track* tracks, size_t count, const char* header_name,
                   const char* cpp_name);
 

@@ -9,6 +9,8 @@
 // cell row g / 16, column g % 16 of the picture. Any malformed line stops
 // the tool with its line number, so a broken edit fails the build. Output
 // is deterministic: the same glyph file always gives the same bytes.
+#include "ruvo/ruvo-file.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -87,8 +89,11 @@ int main(int argc, char** argv) {
     for (int g = 0; g < kCount; g++) out << "//   " << kFirst + g << " " << names[g] << "\n";
 
     std::string outPath = argv[2];
-    std::ofstream file(outPath, std::ios::binary);
-    file << out.str();
-    if (!file) _Fontgen_Fail(outPath, 0, "cannot write");
+    const std::string bytes = out.str();
+    char reason[4200];
+    if (!File_WriteWhole(outPath.c_str(), bytes.data(), bytes.size(), reason, sizeof reason)) {
+        fprintf(stderr, "fontgen: %s\n", reason);
+        return 1;
+    }
     return 0;
 }

@@ -9,7 +9,8 @@
 //
 // Exit status: 0 done; 1 a malformed score ("FILE:LINE: reason" on standard
 // error, before anything is written) or output that cannot be written (one
-// line from the export; neither output file is left behind); 2 a usage error.
+// line from the export naming the file; both outputs are written whole or
+// neither is, and files already there stay as they were); 2 a usage error.
 #include "rocket/export.h"
 #include "rocket/score.h"
 #include "rocket/track.h"

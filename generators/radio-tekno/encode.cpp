@@ -1,6 +1,8 @@
 // WAV and Ogg Vorbis writers of radio-tekno; see encode.h.
 #include "encode.h"
 
+#include "ruvo/ruvo-file.h"
+
 #include <cstdio>
 #include <string>
 
@@ -17,19 +19,20 @@ void _Put32(std::FILE* f, uint32_t v) {
     _Put16(f, v >> 16);
 }
 
-bool _Finish(std::FILE* f, const std::string& tmp, const char* path) {
-    bool ok = !std::ferror(f);
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok && std::rename(tmp.c_str(), path) == 0) return true;
-    std::fprintf(stderr, "radio-tekno: could not write %s\n", path);
-    std::remove(tmp.c_str());
+// Both files are written whole or not at all (ruvo-file); a write that
+// failed on the way is reported by the commit.
+bool _Finish(FileWrite* write) {
+    char reason[4200];
+    if (File_Commit(write, reason, sizeof reason)) return true;
+    std::fprintf(stderr, "radio-tekno: %s\n", reason);
     return false;
 }
 
-std::FILE* _Open(const std::string& tmp) {
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) std::perror(tmp.c_str());
-    return f;
+std::FILE* _Open(FileWrite* write, const char* path) {
+    char reason[4200];
+    if (File_Open(write, path, reason, sizeof reason)) return write->file;
+    std::fprintf(stderr, "radio-tekno: %s\n", reason);
+    return nullptr;
 }
 
 int16_t _ToPcm16(float v) {
@@ -49,8 +52,8 @@ bool _WritePages(std::FILE* f, ogg_stream_state* os, bool flush) {
 } // namespace
 
 bool Wav_Write(const char* path, const Stereo& mix) {
-    std::string tmp = std::string(path) + ".tmp";
-    std::FILE* f = _Open(tmp);
+    FileWrite write;
+    std::FILE* f = _Open(&write, path);
     if (!f) return false;
     uint32_t dataBytes = (uint32_t)(mix.Frames() * 4);
     std::fwrite("RIFF", 1, 4, f);
@@ -69,7 +72,7 @@ bool Wav_Write(const char* path, const Stereo& mix) {
         _Put16(f, (uint16_t)_ToPcm16(mix.left[i]));
         _Put16(f, (uint16_t)_ToPcm16(mix.right[i]));
     }
-    return _Finish(f, tmp, path);
+    return _Finish(&write);
 }
 
 bool Ogg_Write(const char* path, const Stereo& mix, float quality, int serial) {
@@ -80,8 +83,8 @@ bool Ogg_Write(const char* path, const Stereo& mix, float quality, int serial) {
         vorbis_info_clear(&vi);
         return false;
     }
-    std::string tmp = std::string(path) + ".tmp";
-    std::FILE* f = _Open(tmp);
+    FileWrite write;
+    std::FILE* f = _Open(&write, path);
     if (!f) {
         vorbis_info_clear(&vi);
         return false;
@@ -142,11 +145,5 @@ bool Ogg_Write(const char* path, const Stereo& mix, float quality, int serial) {
     vorbis_dsp_clear(&vd);
     vorbis_comment_clear(&vc);
     vorbis_info_clear(&vi);
-    if (!ok) {
-        std::fclose(f);
-        std::remove(tmp.c_str());
-        std::fprintf(stderr, "radio-tekno: could not write %s\n", path);
-        return false;
-    }
-    return _Finish(f, tmp, path);
+    return _Finish(&write);
 }

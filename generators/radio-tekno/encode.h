@@ -1,7 +1,8 @@
 // Writing the rendered track: 16-bit PCM WAV for inspection and Ogg Vorbis
-// (libvorbisenc) for the show. Both write to "<path>.tmp" and rename it into
-// place, so a failed run never leaves a half-written asset behind. Return false
-// after printing the reason to stderr.
+// (libvorbisenc) for the show. Both are written whole or not at all
+// (ruvo-file: a temporary file beside the target, renamed into place), so a
+// failed run never leaves a half-written asset behind. Return false after
+// printing one line naming the file and the reason to stderr.
 #pragma once
 
 #include "dsp.h"

@@ -323,8 +323,10 @@ int main(int argc, char** argv) {
             out[1] = static_cast<uint8_t>(std::lround(Clamp01(sum.g / n) * 255));
             out[2] = static_cast<uint8_t>(std::lround(Clamp01(sum.b / n) * 255));
         }
-    if (!PNG_WriteFile(argv[1], pixels.data(), size, size, 3, PNGRows_TopFirst)) {
-        std::fprintf(stderr, "liverygen: cannot write %s\n", argv[1]);
+    char reason[4200];
+    if (!PNG_WriteFile(argv[1], pixels.data(), size, size, 3, PNGRows_TopFirst, reason,
+                       sizeof reason)) {
+        std::fprintf(stderr, "liverygen: %s\n", reason);
         return 1;
     }
     std::printf("liverygen: %s: %d x %d\n", argv[1], size, size);

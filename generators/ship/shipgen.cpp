@@ -6,6 +6,8 @@
 // ship_layout.h, which the livery generator paints. Same bytes every run.
 #include "ship_fbx.h"
 
+#include "ruvo/ruvo-file.h"
+
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -25,14 +27,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<uint8_t> bytes = ShipFbx_Write(mesh);
-    FILE* file = std::fopen(argv[1], "wb");
-    if (!file) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written) {
-        std::fprintf(stderr, "shipgen: could not write %s\n", argv[1]);
+    char reason[4200];
+    if (!File_WriteWhole(argv[1], bytes.data(), bytes.size(), reason, sizeof reason)) {
+        std::fprintf(stderr, "shipgen: %s\n", reason);
         return 1;
     }
     vec3 min, max;

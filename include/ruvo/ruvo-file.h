@@ -6,12 +6,16 @@
 // sees the old file or the new one, never a part of either, and a crash or a
 // full disk at any moment leaves the old file as it was. Renaming makes a new
 // file (a new inode) with the target's permission bits; a target that is a
-// symbolic link is replaced by a plain file.
+// symbolic link is replaced by a plain file. A target that is a device or a
+// pipe (/dev/stdout, /dev/null, a FIFO) is written in place instead: it has
+// no old bytes to keep, and replacing the node would be wrong.
 //
 // Two forms: File_WriteWhole for bytes already in memory, and the
 // File_Open / File_Commit / File_Discard bracket for a writer that streams
-// into a FILE* (fwrite, fprintf). Nothing is static; a FileWrite belongs to
-// its caller and holds no memory once committed or discarded.
+// into a FILE* (fwrite, fprintf). Files that only make sense together (the
+// two halves of an export, a set of track files) are committed together with
+// File_CommitAll: none is renamed before all are complete. Nothing is static; a FileWrite belongs
+// to its caller and holds no memory once committed or discarded.
 //
 // Failure: every call that can fail returns false with one line, without
 // line end, in the caller's reason buffer (null for none), naming the file
@@ -29,17 +33,31 @@
 struct FileWrite {
     FILE* file;           // the temporary file, open for writing; null when closed
     char path[4096];      // the target
-    char temporary[4104]; // the temporary file's name
+    char temporary[4104]; // the temporary file's name; empty when direct
+    bool direct;          // the target is a device or a pipe, written in place
 };
 
 // Opens a temporary file beside path; write into write->file, then commit or
-// discard. False (nothing made) when the folder takes no new file.
+// discard. False (nothing made) when the folder takes no new file or a
+// folder stands at path.
 bool File_Open(FileWrite* write, const char* path, char* reason, size_t reasonSize);
 // Flushes, syncs and closes the temporary file and renames it over the
 // target. False when any of that or an earlier write failed: the temporary
 // file is removed and the target left as it was. The FileWrite is closed
 // either way.
 bool File_Commit(FileWrite* write, char* reason, size_t reasonSize);
+// Flushes, syncs and closes the temporary file without renaming it yet, so
+// a writer of many files holds one open at a time; File_Commit or
+// File_CommitAll renames it later. False as File_Commit, the temporary file
+// removed. True and nothing done on a write already closed this way.
+bool File_Close(FileWrite* write, char* reason, size_t reasonSize);
+// Commits count writes as one: every temporary file is closed (as by
+// File_Close) before the first is renamed, so a write that fails in any of
+// them leaves every target as it was and removes every temporary file. Only
+// a rename refused after the first went through (a target turned into a
+// folder since File_Open) leaves the targets before it replaced; the reason
+// names that target.
+bool File_CommitAll(FileWrite* writes, size_t count, char* reason, size_t reasonSize);
 // Closes and removes the temporary file; the target stays as it was. Does
 // nothing on a closed FileWrite.
 void File_Discard(FileWrite* write);

@@ -7,12 +7,16 @@
 // held, or bottom row first, as glReadPixels returns them and as PNGFile
 // texels are stored (ruvo-png). The file always holds the top row first.
 //
-// Failure: false, and nothing left at the path, for a picture below 1 x 1,
-// a channel count other than 1 to 4, a null path or null pixels, or a file
-// that cannot be written whole; the caller says what it could not write.
-// Nothing is logged.
+// The file is written whole or not at all (ruvo-file): a failure leaves the
+// old file at the path as it was.
+//
+// Failure: false for a picture below 1 x 1, a channel count other than 1 to
+// 4, a null path or null pixels, or a file that cannot be written whole;
+// reason (when not null) then holds one line naming the file and why, as
+// "cannot write out.png: File too large". Nothing is logged.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 enum PNGRowOrder {
@@ -21,4 +25,4 @@ enum PNGRowOrder {
 };
 
 bool PNG_WriteFile(const char* path, const uint8_t* pixels, int width, int height, int channels,
-                   PNGRowOrder order);
+                   PNGRowOrder order, char* reason = nullptr, size_t reasonSize = 0);

@@ -36,8 +36,20 @@ static void _File_SyncFolder(const char* path) {
 bool File_Open(FileWrite* write, const char* path, char* reason, size_t reasonSize) {
     write->file = nullptr;
     write->temporary[0] = '\0';
+    write->direct = false;
     if (snprintf(write->path, sizeof write->path, "%s", path) >= (int)sizeof write->path)
         return _File_Fail(path, ENAMETOOLONG, reason, reasonSize);
+    struct stat st;
+    const bool exists = stat(path, &st) == 0;
+    // A folder in the target's place would refuse only the rename, after
+    // the other files of a File_CommitAll went through.
+    if (exists && S_ISDIR(st.st_mode)) return _File_Fail(path, EISDIR, reason, reasonSize);
+    if (exists && !S_ISREG(st.st_mode)) {
+        write->direct = true;
+        write->file = fopen(path, "wb");
+        if (!write->file) return _File_Fail(path, errno, reason, reasonSize);
+        return true;
+    }
     snprintf(write->temporary, sizeof write->temporary, "%s.XXXXXX", path);
     const int fd = mkstemp(write->temporary);
     if (fd < 0) {
@@ -47,9 +59,8 @@ bool File_Open(FileWrite* write, const char* path, char* reason, size_t reasonSi
     }
     // mkstemp makes the file for its owner only; the new file keeps the
     // target's permissions, or those a new file would get.
-    struct stat st;
     mode_t mode;
-    if (stat(path, &st) == 0) {
+    if (exists) {
         mode = st.st_mode & 07777;
     } else {
         const mode_t mask = umask(0);
@@ -68,22 +79,53 @@ bool File_Open(FileWrite* write, const char* path, char* reason, size_t reasonSi
     return true;
 }
 
-bool File_Commit(FileWrite* write, char* reason, size_t reasonSize) {
-    if (!write->file) return _File_Fail(write->path, EBADF, reason, reasonSize);
+// Removes the temporary file of a write that failed and says why.
+static bool _File_Abandon(FileWrite* write, int error, char* reason, size_t reasonSize) {
+    File_Discard(write);
+    return _File_Fail(write->path, error, reason, reasonSize);
+}
+
+bool File_Close(FileWrite* write, char* reason, size_t reasonSize) {
+    if (!write->file) {
+        if (write->temporary[0] || write->direct) return true;
+        return _File_Fail(write->path, EBADF, reason, reasonSize);
+    }
+    // The flush goes first: it writes what the stream still holds and, when
+    // that fails, leaves the fresh reason in errno.
     int error = 0;
-    if (ferror(write->file)) error = errno ? errno : EIO;
-    if (!error && fflush(write->file) != 0) error = errno;
-    if (!error && fsync(fileno(write->file)) != 0) error = errno;
+    if (fflush(write->file) != 0) error = errno;
+    if (!error && ferror(write->file)) error = errno ? errno : EIO;
+    if (!error && !write->direct && fsync(fileno(write->file)) != 0) error = errno;
     if (fclose(write->file) != 0 && !error) error = errno;
     write->file = nullptr;
-    if (!error && rename(write->temporary, write->path) != 0) error = errno;
-    if (error) {
-        unlink(write->temporary);
-        write->temporary[0] = '\0';
-        return _File_Fail(write->path, error, reason, reasonSize);
+    if (error) return _File_Abandon(write, error, reason, reasonSize);
+    return true;
+}
+
+bool File_Commit(FileWrite* write, char* reason, size_t reasonSize) {
+    return File_CommitAll(write, 1, reason, reasonSize);
+}
+
+bool File_CommitAll(FileWrite* writes, size_t count, char* reason, size_t reasonSize) {
+    bool ok = true;
+    for (size_t i = 0; ok && i < count; i++) ok = File_Close(&writes[i], reason, reasonSize);
+    if (!ok) {
+        for (size_t i = 0; i < count; i++) File_Discard(&writes[i]);
+        return false;
     }
-    write->temporary[0] = '\0';
-    _File_SyncFolder(write->path);
+    for (size_t i = 0; i < count; i++) {
+        if (writes[i].direct) {
+            writes[i].direct = false;
+            continue;
+        }
+        if (rename(writes[i].temporary, writes[i].path) != 0) {
+            const int error = errno;
+            for (size_t j = i; j < count; j++) File_Discard(&writes[j]);
+            return _File_Fail(writes[i].path, error, reason, reasonSize);
+        }
+        writes[i].temporary[0] = '\0';
+        _File_SyncFolder(writes[i].path);
+    }
     return true;
 }
 
@@ -92,6 +134,7 @@ void File_Discard(FileWrite* write) {
     write->file = nullptr;
     if (write->temporary[0]) unlink(write->temporary);
     write->temporary[0] = '\0';
+    write->direct = false;
 }
 
 bool File_WriteWhole(const char* path, const void* bytes, size_t size, char* reason,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
@@ -122,6 +123,64 @@ TEST_F(FileTest, AFolderWithoutWritePermissionRefusesWithTheReason) {
     const std::string nowhere = dir + "/missing/score.txt";
     EXPECT_FALSE(File_WriteWhole(nowhere.c_str(), "x", 1, reason, sizeof reason));
     EXPECT_EQ(std::string(reason), "cannot write " + nowhere + ": No such file or directory");
+}
+
+// Files committed together: all renamed, or none when any one fails, with
+// the temporary files of all of them removed.
+TEST_F(FileTest, FilesCommittedTogetherAreAllReplacedOrNone) {
+    const std::string other = dir + "/other.txt";
+    Put(other, "old other\n");
+    const struct {
+        const char* what;
+        std::string secondPath; // where the second file goes
+        bool written;
+        std::string reason;
+    } cases[] = {
+        {"both complete", other, true, ""},
+        {"the second on a full disk", "/dev/full", false,
+         "cannot write /dev/full: No space left on device"},
+        {"the second where a folder stands", dir + "/folder", false,
+         "cannot write " + dir + "/folder: Is a directory"},
+    };
+    mkdir((dir + "/folder").c_str(), 0700);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.secondPath == "/dev/full" && access("/dev/full", W_OK) != 0) continue;
+        Put(target, "old bytes\n");
+        Put(other, "old other\n");
+        FileWrite writes[2];
+        char reason[256] = "";
+        ASSERT_TRUE(File_Open(&writes[0], target.c_str(), reason, sizeof reason)) << reason;
+        fputs("new bytes\n", writes[0].file);
+        bool written = File_Open(&writes[1], c.secondPath.c_str(), reason, sizeof reason);
+        if (written) {
+            fputs("new other\n", writes[1].file);
+            written = File_CommitAll(writes, 2, reason, sizeof reason);
+        } else {
+            File_Discard(&writes[0]);
+        }
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_EQ(Get(target), c.written ? "new bytes\n" : "old bytes\n");
+        EXPECT_EQ(Get(other), c.written ? "new other\n" : "old other\n");
+        std::vector<std::string> names = Names();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"folder", "other.txt", "score.txt"}));
+    }
+    rmdir((dir + "/folder").c_str());
+}
+
+// A device is written in place: replacing it with a plain file would be
+// wrong, and it has no old bytes to keep.
+TEST_F(FileTest, ADeviceIsWrittenInPlace) {
+    struct stat before;
+    ASSERT_EQ(stat("/dev/null", &before), 0);
+    char reason[256] = "";
+    EXPECT_TRUE(File_WriteWhole("/dev/null", "gone\n", 5, reason, sizeof reason)) << reason;
+    struct stat after;
+    ASSERT_EQ(stat("/dev/null", &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode));
+    EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
 // In a child under a file-size limit of 64 bytes, SIGXFSZ ignored so the

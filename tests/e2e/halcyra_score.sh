@@ -29,10 +29,10 @@ table=(
     "infinity|inf.txt|x.h|x.cpp|1|^halcyra-score: inf.txt:3: the value is not a number$"
     "quoted name|good.txt|x.h|x.cpp|0|"
     "clashing identifiers|clash.txt|x.h|x.cpp|0|"
-    "unwritable declarations|good.txt|/proc/version|x.cpp|1|^Cannot write tracks: /proc/version: "
-    "missing folder|good.txt|x.h|nowhere/x.cpp|1|^Cannot write tracks: nowhere/x.cpp: No such file or directory$"
-    "full disk, declarations|good.txt|/dev/full|x.cpp|1|^Error writing file /dev/full: No space left on device$"
-    "full disk, implementation|good.txt|x.h|/dev/full|1|^Error writing file /dev/full: No space left on device$"
+    "unwritable declarations|good.txt|/proc/version|x.cpp|1|^cannot write /proc/version: "
+    "missing folder|good.txt|x.h|nowhere/x.cpp|1|^cannot write nowhere/x.cpp: No such file or directory$"
+    "full disk, declarations|good.txt|/dev/full|x.cpp|1|^cannot write /dev/full: No space left on device$"
+    "full disk, implementation|good.txt|x.h|/dev/full|1|^cannot write /dev/full: No space left on device$"
 )
 for row in "${table[@]}"; do
     IFS='|' read -r name score decl impl want message <<<"$row"

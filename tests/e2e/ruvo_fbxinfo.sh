@@ -66,6 +66,6 @@ if "$tool" --obj "$work/no/such/dir/x.obj" "$samples/blender_340_z_up_7400_binar
     > /dev/null 2> "$work/err.txt"; then
     fail "an OBJ that cannot be written succeeded"
 fi
-grep -qx "ruvo-fbxinfo: cannot write '$work/no/such/dir/x.obj': No such file or directory" \
+grep -qx "ruvo-fbxinfo: cannot write $work/no/such/dir/x.obj: No such file or directory" \
     "$work/err.txt" || fail "write error: $(cat "$work/err.txt")"
 echo "ok"

@@ -63,9 +63,9 @@ table=(
     "infinity|scene inf|x.h|x.cpp|1|^Cannot export track \"inf\": key 1 \\(row 7\\) has the value -inf$"
     'quoted name|a"b|x.h|x.cpp|0|[a"b]\n3 9.99999997e-07 2'
     'clashing identifiers|a:b a_b|x.h|x.cpp|0|[a:b]\n1 2 3\n[a_b]\n2 3 0'
-    "unwritable declarations|scene|/proc/version|x.cpp|1|^Cannot write tracks: /proc/version: "
-    "full disk, declarations|scene|/dev/full|x.cpp|1|^Error writing file /dev/full: No space left on device$"
-    "full disk, implementation|scene|x.h|/dev/full|1|^Error writing file /dev/full: No space left on device$"
+    "unwritable declarations|scene|/proc/version|x.cpp|1|^cannot write /proc/version: "
+    "full disk, declarations|scene|/dev/full|x.cpp|1|^cannot write /dev/full: No space left on device$"
+    "full disk, implementation|scene|x.h|/dev/full|1|^cannot write /dev/full: No space left on device$"
 )
 for row in "${table[@]}"; do
     IFS='|' read -r name tracks decl impl want expect <<<"$row"

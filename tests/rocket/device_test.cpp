@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -211,21 +213,11 @@ TEST_F(DeviceTest, SaveCreatesTheBaseDirectory) {
     sync_destroy_device(d);
 }
 
-TEST_F(DeviceTest, SaveStopsAtTheFirstFailure) {
-    WriteBytes("sync_bad", "in the way");
-    sync_device* d = sync_create_device("sync");
-    sync_get_track(d, "good");
-    sync_get_track(d, "bad/x"); // "/" is kept: this track's file lies in sync_bad/
-    sync_get_track(d, "later");
-    EXPECT_EQ(sync_save_tracks(d), -1);
-    EXPECT_TRUE(fs::exists("sync_good.track"));
-    EXPECT_FALSE(fs::exists("sync_later.track"));
-    sync_destroy_device(d);
-}
-
 // Each way a save can fail: -1 to the caller, one error line naming the
-// file, and the tracks after it left unwritten.
-TEST_F(DeviceTest, SaveFailuresReachTheCaller) {
+// file, and no track file replaced: the ones before the failing track keep
+// their old bytes, the ones after it are not made, and no temporary file
+// stays behind.
+TEST_F(DeviceTest, SaveFailuresReplaceNoFile) {
     const bool full = fs::exists("/dev/full");
     const struct {
         const char* what;
@@ -235,20 +227,21 @@ TEST_F(DeviceTest, SaveFailuresReachTheCaller) {
         {"a plain file where the directory goes", [] { WriteBytes("sync_bad", "in the way"); },
          "Track file sync_bad/x.track: a directory on its path cannot be made\n"},
         {"a directory where the file goes", [] { fs::create_directories("sync_bad/x.track"); },
-         "Track file sync_bad/x.track: cannot be opened for writing: Is a directory\n"},
+         "cannot write sync_bad/x.track: Is a directory\n"},
         {"a full disk",
          [] {
              fs::create_directories("sync_bad");
              fs::create_symlink("/dev/full", "sync_bad/x.track");
          },
-         "Track file sync_bad/x.track: not written completely: No space left on device\n"},
+         "cannot write sync_bad/x.track: No space left on device\n"},
     };
+    const std::string old = Int32(1) + Key(5, 7.0f, KEY_LINEAR);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (std::string(c.what) == "a full disk" && !full) continue;
         fs::remove_all("sync_bad");
-        fs::remove("sync_good.track");
         fs::remove("sync_later.track");
+        WriteBytes("sync_good.track", old);
         c.setUp();
 
         sync_device* d = sync_create_device("sync");
@@ -260,14 +253,21 @@ TEST_F(DeviceTest, SaveFailuresReachTheCaller) {
             EXPECT_EQ(sync_save_tracks(d), -1);
             EXPECT_EQ(log.capture.text, c.line);
         }
-        EXPECT_EQ(ReadBytes("sync_good.track"), Int32(1) + Key(0, 1.0f, KEY_STEP));
-        EXPECT_FALSE(fs::exists("sync_later.track"));
         // The same tracks given by list: the line also comes back to the caller.
         char failure[400] = "untouched";
         EXPECT_EQ(sync_save_track_list("sync", d->tracks, d->num_tracks, failure, sizeof failure),
                   -1);
         EXPECT_EQ(std::string(failure) + "\n", c.line);
-        EXPECT_FALSE(fs::exists("sync_later.track"));
+        EXPECT_EQ(ReadBytes("sync_good.track"), old);
+        std::vector<std::string> names;
+        for (const char* folder : {".", "sync_bad"})
+            if (fs::is_directory(folder))
+                for (const auto& e : fs::directory_iterator(folder))
+                    names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        const std::vector<std::string> inFolder = {"sync_bad", "sync_good.track", "x.track"},
+                                       asFile = {"sync_bad", "sync_good.track"};
+        EXPECT_EQ(names, fs::is_regular_file("sync_bad") ? asFile : inFolder);
         sync_destroy_device(d);
     }
 }

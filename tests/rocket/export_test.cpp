@@ -366,7 +366,9 @@ TEST_F(ExportTest, WriteFailuresAreReported) {
     }
 }
 
-TEST_F(ExportTest, WholeExportLeavesNoPartialOutput) {
+// A failed export replaces neither file: an older export stays whole and no
+// temporary file is left beside either.
+TEST_F(ExportTest, WholeExportReplacesBothFilesOrNeither) {
     const sync_track tracks[] = {rseed_, {"scene", nullptr, 0}};
     const std::string missing = dir_ + "/missing/tracks.h";
     struct Case {
@@ -375,37 +377,41 @@ TEST_F(ExportTest, WholeExportLeavesNoPartialOutput) {
     };
     std::vector<Case> cases = {
         {"declarations in a missing folder", missing, impl_,
-         "Cannot write tracks: " + missing + ": No such file or directory\n"},
+         "cannot write " + missing + ": No such file or directory\n"},
         {"implementation in a missing folder", decl_, missing,
-         "Cannot write tracks: " + missing + ": No such file or directory\n"},
+         "cannot write " + missing + ": No such file or directory\n"},
+        {"a refused track", decl_, impl_, "Cannot export track \"bad\""},
     };
     if (fs::exists("/dev/full")) {
-        const std::string full = "Error writing file /dev/full: No space left on device\n";
+        const std::string full = "cannot write /dev/full: No space left on device\n";
         cases.push_back({"declarations on a full disk", "/dev/full", impl_, full});
         cases.push_back({"implementation on a full disk", decl_, "/dev/full", full});
     }
     if (fs::exists("/proc/version")) {
         // Not writable, even for root; the reason depends on the kernel.
-        cases.push_back({"read-only declarations", "/proc/version", impl_,
-                         "Cannot write tracks: /proc/version: "});
+        cases.push_back(
+            {"read-only declarations", "/proc/version", impl_, "cannot write /proc/version: "});
     }
+    const float nan = std::nanf("");
+    track_key badKeys[] = {{0, nan, KEY_STEP}};
+    const sync_track refused[] = {rseed_, {"bad", badKeys, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteBytes(decl_, "an old file");
-        fs::remove(impl_);
+        WriteBytes(decl_, "an old declarations file");
+        WriteBytes(impl_, "an old implementation file");
+        const bool refuse = std::string(c.what) == "a refused track";
         testing::internal::CaptureStderr();
-        EXPECT_EQ(save_sync_all(tracks, 2, c.decl.c_str(), c.impl.c_str()), -1);
+        EXPECT_EQ(save_sync_all(refuse ? refused : tracks, 2, c.decl.c_str(), c.impl.c_str()), -1);
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(err.substr(0, c.message.size()), c.message);
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        // A failed check touches nothing; a failed export removes what it wrote.
-        bool checked = c.message.rfind("Cannot write", 0) == 0;
-        EXPECT_EQ(fs::exists(decl_), checked || c.decl != decl_) << "declarations";
-        if (fs::exists(decl_)) {
-            EXPECT_EQ(ReadBytes(decl_), "an old file");
-        }
-        EXPECT_FALSE(fs::exists(impl_)) << "implementation";
-        EXPECT_FALSE(fs::exists(dir_ + "/missing"));
+        EXPECT_EQ(ReadBytes(decl_), "an old declarations file");
+        EXPECT_EQ(ReadBytes(impl_), "an old implementation file");
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"sync_tracks.cpp", "sync_tracks.h"}));
     }
     if (fs::exists("/dev/full")) {
         EXPECT_TRUE(fs::is_character_file("/dev/full"));

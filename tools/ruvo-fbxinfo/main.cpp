@@ -13,10 +13,10 @@
 // standard error; a wrong command line with 2.
 #include "ruvo/ruvo-assert.h"
 #include "ruvo/ruvo-fbx.h"
+#include "ruvo/ruvo-file.h"
 #include "ruvo/ruvo-log.h"
 #include "ruvo/ruvo-scene.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -149,18 +149,19 @@ static void _FbxInfo_WriteNode(ObjWriter& w, Node* node) {
 }
 
 static bool _FbxInfo_WriteObj(Scene* scene, const char* fbxPath, const char* objPath) {
-    FILE* file = fopen(objPath, "w");
-    if (!file) {
-        fprintf(stderr, "ruvo-fbxinfo: cannot write '%s': %s\n", objPath, strerror(errno));
-        return false;
+    // Written whole or not at all: a failure leaves an older OBJ as it was.
+    FileWrite write;
+    char reason[4200];
+    bool written = File_Open(&write, objPath, reason, sizeof reason);
+    if (written) {
+        fprintf(write.file, "# %s as the engine draws it, in world space (ruvo-fbxinfo)\n",
+                fbxPath);
+        ObjWriter w = {write.file, scene, 0};
+        if (scene->rootNode) _FbxInfo_WriteNode(w, scene->rootNode);
+        written = File_Commit(&write, reason, sizeof reason);
     }
-    fprintf(file, "# %s as the engine draws it, in world space (ruvo-fbxinfo)\n", fbxPath);
-    ObjWriter w = {file, scene, 0};
-    if (scene->rootNode) _FbxInfo_WriteNode(w, scene->rootNode);
-    bool failed = ferror(file) != 0;
-    if (fclose(file) != 0) failed = true;
-    if (failed) fprintf(stderr, "ruvo-fbxinfo: cannot write '%s': %s\n", objPath, strerror(errno));
-    return !failed;
+    if (!written) fprintf(stderr, "ruvo-fbxinfo: %s\n", reason);
+    return written;
 }
 
 struct Options {

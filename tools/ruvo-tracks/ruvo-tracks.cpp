@@ -10,7 +10,8 @@
 // Exit status: 0 done; 1 a track file that is malformed or cannot be read, a
 // track the export refuses (a value that is not finite), or an output file
 // that cannot be written (one line on standard error naming the track or the
-// file; no output file is left behind); 2 a usage error.
+// file; both output files are written whole or neither is, and files
+// already there stay as they were); 2 a usage error.
 #include "rocket/device.h"
 #include "rocket/export.h"
 

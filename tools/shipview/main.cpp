@@ -240,11 +240,12 @@ void _View_Draw(const Ship& ship, int col, int row, View view, Style style) {
     glDisable(GL_DEPTH_TEST);
 }
 
-bool _View_WritePNG(const char* path, int width, int height) {
+bool _View_WritePNG(const char* path, int width, int height, char* reason, size_t reasonSize) {
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return PNG_WriteFile(path, pixels.data(), width, height, 4, PNGRows_BottomFirst);
+    return PNG_WriteFile(path, pixels.data(), width, height, 4, PNGRows_BottomFirst, reason,
+                         reasonSize);
 }
 
 } // namespace
@@ -294,8 +295,9 @@ int main(int argc, char** argv) {
         _View_Draw(ship, 2, 2, turned, Style_ShowWire);
     }
     glFinish();
-    if (!_View_WritePNG(argv[3], width, height)) {
-        std::fprintf(stderr, "shipview: cannot write %s\n", argv[3]);
+    char reason[4200];
+    if (!_View_WritePNG(argv[3], width, height, reason, sizeof reason)) {
+        std::fprintf(stderr, "shipview: %s\n", reason);
         return 1;
     }
     std::printf("shipview: %ld triangles drawn into %s\n", ship.triangles, argv[3]);
