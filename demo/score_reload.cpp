@@ -372,33 +372,32 @@ bool ScoreReload_Edit(const std::vector<ScoreTrackKeys>& tracks, int row, std::s
     return true;
 }
 
-bool ScoreReload_Undo(std::string* message) {
-    const ScoreEditStep* step = ScoreEditHistory_ToUndo(&history_);
+// Undo (the step's bytes before) or redo (its bytes after), as an edit.
+static bool _ScoreReload_Step(bool undo, std::string* message) {
+    const ScoreEditStep* step =
+        undo ? ScoreEditHistory_ToUndo(&history_) : ScoreEditHistory_ToRedo(&history_);
     if (!step) {
-        *message = "nothing to undo";
+        *message = undo ? "nothing to undo" : "nothing to redo";
         return false;
     }
     const std::string what =
         step->file + ": " + step->track + " at row " + std::to_string(step->row);
-    if (!_ScoreReload_Write(_ScoreReload_FileIndex(step->file), step->before, message))
-        return false;
-    ScoreEditHistory_Undone(&history_);
-    *message = "undone: " + what;
+    const std::string& text = undo ? step->before : step->after;
+    if (!_ScoreReload_Write(_ScoreReload_FileIndex(step->file), text, message)) return false;
+    if (undo)
+        ScoreEditHistory_Undone(&history_);
+    else
+        ScoreEditHistory_Redone(&history_);
+    *message = (undo ? "undone: " : "redone: ") + what;
     return true;
 }
 
+bool ScoreReload_Undo(std::string* message) {
+    return _ScoreReload_Step(true, message);
+}
+
 bool ScoreReload_Redo(std::string* message) {
-    const ScoreEditStep* step = ScoreEditHistory_ToRedo(&history_);
-    if (!step) {
-        *message = "nothing to redo";
-        return false;
-    }
-    const std::string what =
-        step->file + ": " + step->track + " at row " + std::to_string(step->row);
-    if (!_ScoreReload_Write(_ScoreReload_FileIndex(step->file), step->after, message)) return false;
-    ScoreEditHistory_Redone(&history_);
-    *message = "redone: " + what;
-    return true;
+    return _ScoreReload_Step(false, message);
 }
 
 bool ScoreReload_HistoryCleared() {

@@ -28,23 +28,10 @@ fail() {
     exit 1
 }
 
-# wait_for SECONDS COMMAND...: polls the command every 50 ms until it
-# succeeds, for at most that many (whole) seconds.
-wait_for() {
-    local deadline=$(($(date +%s%N) + $1 * 1000000000))
-    shift
-    while :; do
-        "$@" && return 0
-        kill -0 "$pid" 2>/dev/null || fail "the program ended: $(tail -n 3 "$out")"
-        [ "$(date +%s%N)" -lt "$deadline" ] || return 1
-        sleep 0.05
-    done
-}
-frames() { echo $(($(wc -l <"$log") - 1)); }
-# The last frame's row and transport state (0 playing, 1 paused).
+# shellcheck source=tests/e2e/frame_log_wait.inc
+. "$(dirname "$0")/frame_log_wait.inc"
+# The last frame's row.
 last_row() { tail -n 1 "$log" | awk '{print $4}'; }
-last_state() { tail -n 1 "$log" | awk '{print $6}'; }
-output_has() { grep -q -- "$1" "$out"; }
 
 # grab FILE: the picture below the top lines, as raw RGB bytes.
 grab() {
