@@ -138,10 +138,9 @@ int Workbench_PhraseStart(int row) {
 }
 
 int Workbench_LastRow() {
-    for (int i = 0; i < scene->num_keys; i++)
-        if (scene->keys[i].value == 99.0f)
-            return scene->keys[i].row > 0 ? scene->keys[i].row - 1 : 0;
-    return INT_MAX;
+    const double end = Demo_EndRow();
+    if (end == HUGE_VAL) return INT_MAX;
+    return std::max(0, (int)ceil(end) - 1);
 }
 
 void Workbench_FormatStatus(const WorkbenchStatus& s, char* text, size_t size) {

@@ -67,8 +67,8 @@ WorkbenchAction Workbench_ActionOfKey(int key, bool special);
 int Workbench_MoveRow(WorkbenchAction action, int row, int lastRow);
 // The first row of the four-bar phrase that holds `row`.
 int Workbench_PhraseStart(int row);
-// The last row the show plays on the workbench: the row before the "scene"
-// track's first key of 99, or INT_MAX without one.
+// The last row the show plays on the workbench: the whole row before the
+// one where the show ends (Demo_EndRow), or INT_MAX when it never does.
 int Workbench_LastRow();
 
 // What the status line shows.
