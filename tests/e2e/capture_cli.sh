@@ -25,6 +25,17 @@ cases=(
     "--all --video $work/v.mp4|choose one of"
     "--all --out $work --from 20 --to 10|--to is before --from"
     "--all --out $work --from 500|no frames between"
+    "--all --out $work --frames 5-3|--frames takes FIRST-LAST"
+    "--all --out $work --frames 5|--frames takes FIRST-LAST"
+    "--all --out $work --frames 0-864001|--frames takes FIRST-LAST"
+    "--all --out $work --frames 800000-800001|no frames in --frames"
+    "--all --out $work --frames 1-3 --to 2|--frames or --from, --to: not both"
+    "--sheet $work/s.png --frames 1-3|--frames is for --all and --video"
+    "--all --out $work --lossless|are for --video"
+    "--at 1 --out $work --no-sound|are for --video"
+    "--video $work/v.mp4 --join $work/none.txt|cannot read the list of parts"
+    "--video $work/v.mp4 --join $work/err.txt --lossless|no --lossless, --no-sound"
+    "--frame-count --all|choose one of"
     "--bogus 1|unknown option --bogus"
     "stray|unexpected argument: stray"
     "|no mode"
@@ -41,6 +52,19 @@ for entry in "${cases[@]}"; do
     grep -q -- "$want" "$work/err.txt" || fail "'$args': expected '$want', got: $(cat "$work/err.txt")"
 done
 "$tool" --help | grep -q -- "--video FILE.mp4" || fail "--help"
+
+# Frames by number: both ends included, the last cut at the show's end, which
+# --frame-count gives.
+count=$("$tool" --frame-count --fps 30)
+[ "$count" -gt 1000 ] || fail "--frame-count: $count"
+for range in "3-5|3 4 5" "$((count - 2))-$((count + 5))|$((count - 2)) $((count - 1))"; do
+    rm -rf "$work/frames" && mkdir "$work/frames"
+    "$tool" --all --frames "${range%%|*}" --fps 30 --size 32x24 --out "$work/frames" \
+        > /dev/null 2>&1 || fail "--frames ${range%%|*}"
+    want=$(for k in ${range#*|}; do printf 'frame-%06d.png ' "$k"; done)
+    [ "$(ls "$work/frames" | tr '\n' ' ')" = "$want" ] || fail "--frames ${range%%|*}: $(ls "$work/frames")"
+done
+rm -rf "$work/frames"
 
 # Without ffmpeg on the path, the video is refused before anything starts.
 if PATH=/nonexistent "$tool" --video "$work/v.mp4" --to 1 2> "$work/err.txt"; then

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-enum CaptureMode { ModeNone, ModeAt, ModeAll, ModeVideo, ModeSheet };
+enum CaptureMode { ModeNone, ModeAt, ModeAll, ModeVideo, ModeSheet, ModeFrameCount };
 
 struct CaptureOptions {
     CaptureMode mode = ModeNone;
@@ -24,6 +24,13 @@ struct CaptureOptions {
     int columns = 4;
     double every = 7.0;
     int workers = 0;
+    // Frames k of the clock, both ends included, instead of --from and --to;
+    // -1 when not given.
+    long firstFrame = -1, lastFrame = -1;
+    // The video's music, its pictures' encoding, and the parts (an ffmpeg
+    // concat list) whose pictures it copies instead of rendering any.
+    bool sound = true, lossless = false;
+    std::string join;
 };
 
 // One frame to capture: its time and where it goes.

@@ -16,6 +16,7 @@ static const char* const kUsage =
     "  --all --out DIR               every frame as DIR/frame-NNNNNN.png\n"
     "  --video FILE.mp4              the show with its music, H.264/AAC (needs ffmpeg)\n"
     "  --sheet FILE.png              a contact sheet, one labelled frame every --every seconds\n"
+    "  --frame-count                 the number of frames of the whole show at --fps\n"
     "options:\n"
     "  --fps F          frames per second of the capture clock (default 60)\n"
     "  --size WxH       picture size (default 640x480; 1280x720 for --video;\n"
@@ -24,6 +25,13 @@ static const char* const kUsage =
     "  --columns N      tiles per line of the sheet (default 4)\n"
     "  --every S        seconds between the sheet's tiles (default 7)\n"
     "  --workers N      rendering processes (default: one per core)\n"
+    "  --frames A-B     only frames A to B of the clock, both included, frame k being\n"
+    "                   the show at k / F s (--all, --video; instead of --from, --to)\n"
+    "  --no-sound       the video without its music\n"
+    "  --lossless       the video's pictures without loss (H.264 at quantizer 0)\n"
+    "  --join LIST      the video's pictures copied, not rendered, from the videos of an\n"
+    "                   ffmpeg concat list, with the music of their frames (--frames or\n"
+    "                   --from, --to): how scripts/render-farm.sh joins its parts\n"
     "  --help           this text\n"
     "The show's assets/ folder is looked for in the working directory, then in the program's\n"
     "folder and the two above it.\n";
@@ -78,6 +86,15 @@ static void _Capture_Size(const char* text, CaptureOptions* o) {
         Capture_Fail("--size takes WxH, 16 to 8192 pixels each: %s", text);
 }
 
+// FIRST-LAST, frame numbers of the clock.
+static void _Capture_FrameRange(const char* text, CaptureOptions* o) {
+    const long most = 3600L * 240;
+    char tail = 0;
+    if (sscanf(text, "%ld-%ld%c", &o->firstFrame, &o->lastFrame, &tail) != 2 || o->firstFrame < 0 ||
+        o->lastFrame < o->firstFrame || o->lastFrame > most)
+        Capture_Fail("--frames takes FIRST-LAST, 0 <= FIRST <= LAST <= %ld: %s", most, text);
+}
+
 // Comma-separated times; an empty one is not a number either.
 static std::vector<double> _Capture_Times(const std::string& list) {
     std::vector<double> times;
@@ -95,8 +112,24 @@ static std::vector<double> _Capture_Times(const std::string& list) {
 // Options.
 
 static void _Capture_SetMode(CaptureOptions* o, CaptureMode mode, const char* name) {
-    if (o->mode != ModeNone) Capture_Fail("%s: choose one of --at, --all, --video, --sheet", name);
+    if (o->mode != ModeNone)
+        Capture_Fail("%s: choose one of --at, --all, --video, --sheet, --frame-count", name);
     o->mode = mode;
+}
+
+// One option without a value; false when there is no such option.
+static bool _Capture_ParseFlag(CaptureOptions* o, const std::string& option) {
+    if (option == "--all")
+        _Capture_SetMode(o, ModeAll, "--all");
+    else if (option == "--frame-count")
+        _Capture_SetMode(o, ModeFrameCount, "--frame-count");
+    else if (option == "--no-sound")
+        o->sound = false;
+    else if (option == "--lossless")
+        o->lossless = true;
+    else
+        return false;
+    return true;
 }
 
 // One option that takes a value; false when there is no such option.
@@ -122,6 +155,10 @@ static bool _Capture_ParseValue(CaptureOptions* o, const std::string& option, co
     } else if (option == "--every") {
         o->every = _Capture_Seconds("--every", value);
         if (o->every <= 0) Capture_Fail("%s takes seconds above 0", "--every");
+    } else if (option == "--frames") {
+        _Capture_FrameRange(value, o);
+    } else if (option == "--join") {
+        o->join = value;
     } else if (option == "--workers") {
         o->workers = _Capture_Count("--workers", value, 1, 64);
     } else {
@@ -133,11 +170,21 @@ static bool _Capture_ParseValue(CaptureOptions* o, const std::string& option, co
 // What no single option can check.
 static void _Capture_CheckOptions(const CaptureOptions& o) {
     if (o.mode == ModeNone)
-        Capture_Fail("%s", "no mode: give --at, --all, --video or --sheet (see --help)");
+        Capture_Fail("%s",
+                     "no mode: give --at, --all, --video, --sheet or --frame-count (see --help)");
     if ((o.mode == ModeAt || o.mode == ModeAll) && o.out.empty())
         Capture_Fail("%s needs --out DIR", o.mode == ModeAt ? "--at" : "--all");
     if (o.mode == ModeVideo && o.out.size() < 4) Capture_Fail("%s", "--video needs FILE.mp4");
     if (o.to >= 0 && o.to < o.from) Capture_Fail("%s", "--to is before --from");
+    if (o.firstFrame >= 0 && (o.from > 0 || o.to >= 0))
+        Capture_Fail("%s", "--frames or --from, --to: not both");
+    if (o.firstFrame >= 0 && o.mode != ModeAll && o.mode != ModeVideo)
+        Capture_Fail("%s", "--frames is for --all and --video");
+    if ((!o.sound || o.lossless || !o.join.empty()) && o.mode != ModeVideo)
+        Capture_Fail("%s", "--no-sound, --lossless and --join are for --video");
+    if (!o.join.empty() && (o.lossless || !o.sound))
+        Capture_Fail("%s",
+                     "--join copies the pictures and adds the music: no --lossless, --no-sound");
 }
 
 static void _Capture_FillDefaults(CaptureOptions* o) {
@@ -161,10 +208,7 @@ CaptureOptions Capture_ParseOptions(int argc, char** argv) {
             fputs(kUsage, stdout);
             exit(0);
         }
-        if (a == "--all") {
-            _Capture_SetMode(&o, ModeAll, "--all");
-            continue;
-        }
+        if (_Capture_ParseFlag(&o, a)) continue;
         if (a.compare(0, 2, "--") != 0)
             Capture_Fail("unexpected argument: %s (see --help)", argv[i]);
         if (i + 1 >= argc) Capture_Fail("%s needs a value", argv[i]);

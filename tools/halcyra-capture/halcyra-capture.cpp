@@ -70,8 +70,13 @@ static void _Capture_Stop(Run* run, const std::string& problem) {
 
 // Outputs are resolved before the assets are looked for, which may change
 // directory.
-static Output _Capture_CheckOutput(const CaptureOptions& o) {
+static Output _Capture_CheckOutput(CaptureOptions* options) {
+    const CaptureOptions& o = *options;
     Output out;
+    if (o.mode == ModeFrameCount) {
+        Capture_FindAssets();
+        return out;
+    }
     out.path = Capture_Absolute(o.out);
     const std::string dir =
         o.mode == ModeAt || o.mode == ModeAll ? out.path : Capture_DirOf(out.path);
@@ -82,19 +87,24 @@ static Output _Capture_CheckOutput(const CaptureOptions& o) {
         if (out.ffmpeg.empty())
             Capture_Fail("%s", "ffmpeg not found on PATH (Debian package ffmpeg)");
     }
+    if (!o.join.empty()) {
+        options->join = Capture_Absolute(o.join);
+        if (access(o.join.c_str(), R_OK) != 0)
+            Capture_Fail("cannot read the list of parts: %s", o.join.c_str());
+    }
     Capture_FindAssets();
     if (o.mode == ModeVideo && access(kDemoMusicPath, R_OK) != 0)
         Capture_Fail("cannot read the music: %s", kDemoMusicPath);
     return out;
 }
 
-// The show ends at the first frame at or past its end row; the live show
-// draws that frame's update no more. A show without an end is cut at an hour
-// of frames at the highest rate.
-static double _Capture_ShowSeconds(double fps) {
+// The show ends at the first frame at or past its end row, which is also its
+// number of frames; the live show draws that frame's update no more. A show
+// without an end is cut at an hour of frames at the highest rate.
+static long _Capture_ShowFrames(double fps) {
     const double endRow = Demo_EndRow();
     for (long k = 0;; k++)
-        if (Host_RowAt((double)k / fps) >= endRow || k > 3600L * 240) return (double)k / fps;
+        if (Host_RowAt((double)k / fps) >= endRow || k > 3600L * 240) return k;
 }
 
 static std::vector<CaptureFrame> _Capture_AtFrames(const CaptureOptions& o,
@@ -112,12 +122,19 @@ static std::vector<CaptureFrame> _Capture_AtFrames(const CaptureOptions& o,
     return frames;
 }
 
-// Frames k / fps with from <= k / fps < to; files only for --all.
+// Frames k / fps with from <= k / fps < to, or those of --frames before the
+// show's end; files only for --all.
 static std::vector<CaptureFrame> _Capture_ClockFrames(const CaptureOptions& o, double to,
-                                                      const std::string& out) {
+                                                      long showFrames, const std::string& out) {
+    long first = (long)ceil(o.from * o.fps - 1e-6), end = first;
+    while ((double)end / o.fps < to - 1e-9) end++;
+    if (o.firstFrame >= 0) {
+        first = o.firstFrame;
+        end = std::min(o.lastFrame + 1, showFrames);
+    }
     std::vector<CaptureFrame> frames;
     char name[64];
-    for (long k = (long)ceil(o.from * o.fps - 1e-6); (double)k / o.fps < to - 1e-9; k++) {
+    for (long k = first; k < end; k++) {
         std::string path;
         if (o.mode == ModeAll) {
             snprintf(name, sizeof name, "/frame-%06ld.png", k);
@@ -130,7 +147,8 @@ static std::vector<CaptureFrame> _Capture_ClockFrames(const CaptureOptions& o, d
 
 static std::vector<CaptureFrame> _Capture_PlanFrames(const CaptureOptions& o,
                                                      const std::string& out) {
-    const double showSeconds = _Capture_ShowSeconds(o.fps);
+    const long showFrames = _Capture_ShowFrames(o.fps);
+    const double showSeconds = (double)showFrames / o.fps;
     const double to = o.to >= 0 ? std::min(o.to, showSeconds) : showSeconds;
     std::vector<CaptureFrame> frames;
     if (o.mode == ModeAt) {
@@ -138,9 +156,12 @@ static std::vector<CaptureFrame> _Capture_PlanFrames(const CaptureOptions& o,
     } else if (o.mode == ModeSheet) {
         for (double t = o.from; t < to; t += o.every) frames.push_back({t, ""});
     } else {
-        frames = _Capture_ClockFrames(o, to, out);
+        frames = _Capture_ClockFrames(o, to, showFrames, out);
     }
-    if (frames.empty()) Capture_Fail("%s", "no frames between --from and --to");
+    if (frames.empty())
+        Capture_Fail("no frames %s (the show has %ld at %g a second)",
+                     o.firstFrame >= 0 ? "in --frames" : "between --from and --to", showFrames,
+                     o.fps);
     return frames;
 }
 
@@ -199,8 +220,9 @@ static std::string _Capture_Format(const char* format, double value) {
     return text;
 }
 
-// ffmpeg's command line: the raw 4:2:0 frames from its standard input and
-// the music from the first frame's time in, H.264 and AAC in MP4 out.
+// ffmpeg's command line: the raw 4:2:0 frames from its standard input, or
+// the pictures of the joined parts as they are, and the music from the first
+// frame's time in; H.264 and AAC in MP4 out.
 static std::vector<std::string> _Capture_EncoderArguments(const CaptureOptions& o,
                                                           const std::vector<CaptureFrame>& frames,
                                                           const std::string& file) {
@@ -208,21 +230,37 @@ static std::vector<std::string> _Capture_EncoderArguments(const CaptureOptions& 
     const std::string rate = _Capture_Format("%g", o.fps);
     const std::string from = _Capture_Format("%.6f", frames.front().seconds);
     const std::string length = _Capture_Format("%.6f", (double)frames.size() / o.fps);
-    return {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
-            // in: the pictures, then the music
-            "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", size, "-framerate", rate, "-i", "pipe:0",
-            "-ss", from, "-i", kDemoMusicPath,
-            // out: both for the length of the pictures
-            "-map", "0:v", "-map", "1:a", "-t", length,
-            // video: BT.601 in video range, as the workers convert it. The
-            // fastest preset at quality 23 keeps closer to the frames than a
-            // slower one at 18 does (50 against 49 dB PSNR on the city), for
-            // half the encoder's time and a tenth more bytes.
-            "-c:v", "libx264", "-preset", "ultrafast", "-crf", "23", "-pix_fmt", "yuv420p",
-            "-color_range", "tv", "-colorspace", "smpte170m", "-color_primaries", "smpte170m",
-            "-color_trc", "smpte170m",
-            // sound and container
-            "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4", file};
+    std::vector<std::string> args = {"ffmpeg",    "-nostdin", "-hide_banner",
+                                     "-loglevel", "error",    "-y"};
+    const auto add = [&args](std::initializer_list<std::string> more) {
+        args.insert(args.end(), more.begin(), more.end());
+    };
+    // in: the pictures, then the music
+    if (o.join.empty())
+        add({"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", size, "-framerate", rate, "-i",
+             "pipe:0"});
+    else
+        add({"-f", "concat", "-safe", "0", "-i", o.join});
+    if (o.sound) add({"-ss", from, "-i", kDemoMusicPath});
+    // out: both for the length of the pictures
+    add({"-map", "0:v"});
+    if (o.sound) add({"-map", "1:a"});
+    add({"-t", length});
+    // video: BT.601 in video range, as the workers convert it. The fastest
+    // preset at quality 23 keeps closer to the frames than a slower one at 18
+    // does (50 against 49 dB PSNR on the city), for half the encoder's time
+    // and a tenth more bytes. Every encode opens on a key frame, which lets
+    // parts be joined without encoding them again.
+    if (!o.join.empty())
+        add({"-c:v", "copy"});
+    else
+        add({"-c:v", "libx264", "-preset", "ultrafast", o.lossless ? "-qp" : "-crf",
+             o.lossless ? "0" : "23", "-pix_fmt", "yuv420p", "-color_range", "tv", "-colorspace",
+             "smpte170m", "-color_primaries", "smpte170m", "-color_trc", "smpte170m"});
+    // sound and container
+    if (o.sound) add({"-c:a", "aac", "-b:a", "192k"});
+    add({"-movflags", "+faststart", "-f", "mp4", file});
+    return args;
 }
 
 // The encoder writes the video under a temporary name, fed through a pipe.
@@ -400,10 +438,34 @@ static void _Capture_Report(const CaptureOptions& o, const std::vector<CaptureFr
         printf("%s\n", out.c_str());
 }
 
+// The parts' pictures and the music into one video, with no workers.
+static int _Capture_Join(const CaptureOptions& o, const std::vector<CaptureFrame>& frames,
+                         const Output& out) {
+    Run run;
+    run.start = std::chrono::steady_clock::now();
+    signal(SIGINT, _Capture_ParentSignal);
+    signal(SIGTERM, _Capture_ParentSignal);
+    _Capture_StartEncoder(o, frames, out, &run);
+    _Capture_EndEncoder(out.path, &run);
+    if (run.failed) {
+        fprintf(stderr, "halcyra-capture: %s\n", run.problem.c_str());
+        return 1;
+    }
+    fprintf(stderr, "halcyra-capture: %zu frames joined with the music in %.2f s\n", frames.size(),
+            _Capture_Elapsed(run));
+    printf("%s\n", out.path.c_str());
+    return 0;
+}
+
 int main(int argc, char** argv) {
     CaptureOptions o = Capture_ParseOptions(argc, argv);
-    const Output out = _Capture_CheckOutput(o);
+    const Output out = _Capture_CheckOutput(&o);
+    if (o.mode == ModeFrameCount) {
+        printf("%ld\n", _Capture_ShowFrames(o.fps));
+        return 0;
+    }
     const std::vector<CaptureFrame> frames = _Capture_PlanFrames(o, out.path);
+    if (!o.join.empty()) return _Capture_Join(o, frames, out);
     o.workers = (int)std::min((size_t)o.workers, frames.size());
 
     Run run;
