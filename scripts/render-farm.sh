@@ -102,11 +102,12 @@ for ((p = 0; p < parts; p++)); do
     printf "file 'part-%04d.mp4'\n" "$p" >> parts.txt
 done
 
-# On other machines each part is made in a folder of its own there, brought
-# back and removed; on this one it is made here.
+# Another machine makes its part in the folder of this one's name there
+# (relative to the home folder when it is under it here); the part is brought
+# back and removed there. This machine makes its parts here.
 remote=()
 if [ ${#logins[@]} -gt 0 ]; then
-    remote=(--workdir ... --return 'part-{1}.mp4' --cleanup)
+    remote=(--workdir . --return 'part-{1}.mp4' --cleanup)
 else
     logins=(--sshlogin 1/:)
 fi
