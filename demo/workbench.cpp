@@ -63,6 +63,11 @@ static float freeEye_[3], freeYaw_, freePitch_, freeFov_, freeDistance_;
 static vec2 freeCursor_;
 static bool freeDragging_ = false;
 
+// HALCYRA_GL_CHECK=1 on the live workbench: the show's GL state check
+// (Demo_SetGLStateCheck) after every draw, the first problem to stderr.
+static bool glCheck_ = false;
+static bool glProblemTold_ = false;
+
 static bool paused_ = false;
 static bool looping_ = false;
 static int loopStart_ = 0;
@@ -179,6 +184,13 @@ void Workbench_StartLive(const std::string& scoreDir, const std::string& tracksD
     tracksDir_ = tracksDir;
     Demo_SetDeltaTimeSource(Workbench_DeltaTime);
     ScoreReload_Start(scoreDir, Platform_GetClockSeconds());
+    const char* check = getenv("HALCYRA_GL_CHECK");
+    glCheck_ = check && strcmp(check, "1") == 0;
+    glProblemTold_ = false;
+    if (glCheck_) {
+        Demo_SetGLStateCheck(true);
+        fprintf(stderr, "workbench: the GL state is checked after every draw\n");
+    }
 }
 
 float Workbench_DeltaTime() {
@@ -938,6 +950,11 @@ void Workbench_Draw() {
         Log_InfoF("workbench: drawn %.1f ms after the key\n",
                   (Platform_GetClockSeconds() - editKeyAt_) * 1000.0);
         editKeyAt_ = -1.0;
+    }
+    Demo_CheckGLState("after the workbench");
+    if (glCheck_ && !glProblemTold_ && Demo_GLStateProblem()[0]) {
+        fprintf(stderr, "workbench: GL state: %s\n", Demo_GLStateProblem());
+        glProblemTold_ = true;
     }
 }
 

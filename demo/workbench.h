@@ -104,6 +104,10 @@ std::string Workbench_EditText(const char* track, WorkbenchTyping typing, const 
 void Workbench_Start();
 // Workbench_Start, then: the traffic's time from Workbench_DeltaTime, the
 // score in scoreDir read at once and watched, "2" writing into tracksDir.
+// With HALCYRA_GL_CHECK=1 in the environment the GL state is checked after
+// every draw of the show and of the workbench (Demo_SetGLStateCheck), and the
+// first problem goes to stderr once: "workbench: GL state: after the racer:
+// GL_NORMAL_ARRAY enabled". Long runs (bench/workbench_soak.sh) use it.
 void Workbench_StartLive(const std::string& scoreDir, const std::string& tracksDir);
 // The time since the last update for the traffic and the blips: the
 // platform's, or 0 while paused.
