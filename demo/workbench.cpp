@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <vector>
 
 static const int kRowsPerPhrase = 4 * kDemoRowsPerBar;
@@ -183,6 +184,12 @@ void Workbench_StartLive(const std::string& scoreDir, const std::string& tracksD
     Log_SetLevel(3);
     tracksDir_ = tracksDir;
     Demo_SetDeltaTimeSource(Workbench_DeltaTime);
+    // The GL driver takes and gives back blocks of a megabyte or more every
+    // frame (its buffers for the track view's and the status lines' vertices).
+    // glibc's sliding threshold would soon carve such blocks from the heap,
+    // whose top then creeps up over hours of editing; a fixed threshold gives
+    // each back to the system when freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     ScoreReload_Start(scoreDir, Platform_GetClockSeconds());
     const char* check = getenv("HALCYRA_GL_CHECK");
     glCheck_ = check && strcmp(check, "1") == 0;
