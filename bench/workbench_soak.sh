@@ -22,10 +22,13 @@
 #   outside save clears the undo history, so many undos find nothing: both
 #   outcomes are part of the run;
 # - every two seconds the process's resident memory (VmRSS) and its open
-#   file descriptors (/proc/PID/fd, counted again until two counts agree,
-#   so that a file the program has open for a moment is not taken for a
-#   change) are read.
-# The first reading after the loop has come round once is the baseline.
+#   file descriptors (/proc/PID/fd) are read, each as the least of five
+#   looks a tenth of a second apart: what the program holds is in every
+#   look, while a buffer the GL driver has for one frame or a file open for
+#   a moment is not taken for growth.
+# The baseline is the first reading after the phrase has played through once
+# from its start (the loop has come round twice) and every kind of key round
+# has been sent.
 # Prints a line a minute, then the figures: resident memory at the baseline,
 # its least and most after it and the drift (last minus baseline), the
 # descriptors' least and most, loops played, saves, key rounds and what the
@@ -136,18 +139,21 @@ grep -q "workbench: the GL state is checked after every draw" "$out" ||
 key() { xdotool key --window "$wid" --delay 30 "$@" 2>/dev/null; }
 key l Tab
 
-rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" 2>/dev/null; }
-# The descriptors, counted until two counts in a row agree.
-fd_count() {
-    local a b i
-    a=$(ls "/proc/$pid/fd" 2>/dev/null | wc -l)
-    for i in 1 2 3 4 5 6 7 8 9 10; do
-        sleep 0.03
-        b=$(ls "/proc/$pid/fd" 2>/dev/null | wc -l)
-        [ "$a" = "$b" ] && break
-        a=$b
+# One reading: the resident memory and the open descriptors, each the least
+# of five looks a tenth of a second apart. What the program holds shows in
+# every look; a block the GL driver has for the frame being drawn, or a file
+# open for a moment, is gone in at least one.
+read_process() {
+    local i r f rss="" fds=""
+    for i in 1 2 3 4 5; do
+        r=$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)
+        f=$(ls "/proc/$pid/fd" 2>/dev/null | wc -l)
+        [ -n "$r" ] || return 1
+        [ -z "$rss" ] || [ "$r" -lt "$rss" ] && rss=$r
+        [ -z "$fds" ] || [ "$f" -lt "$fds" ] && fds=$f
+        [ $i = 5 ] || sleep 0.1
     done
-    echo "$a"
+    echo "$rss $fds"
 }
 
 # save GOOD|BROKEN: fog.txt of the copy written again.
@@ -201,11 +207,12 @@ while :; do
         round=$((round + 1))
     fi
     if [ $((tick % 4)) = 3 ]; then
-        rss=$(rss_kb)
-        fds=$(fd_count)
-        [ -n "$rss" ] || fail "cannot read /proc/$pid/status"
+        reading=$(read_process) || fail "cannot read /proc/$pid/status"
+        read -r rss fds <<<"$reading"
         if [ -z "$baseline" ]; then
-            if [ "$(loops)" -ge 1 ]; then
+            # Once the phrase has played through from its start and every
+            # kind of key round has been sent.
+            if [ "$round" -ge 4 ] && [ "$(loops)" -ge 2 ]; then
                 baseline=$rss rss_min=$rss rss_max=$rss
                 fd_base=$fds fd_min=$fds fd_max=$fds
                 baseline_at=$((now - start))
