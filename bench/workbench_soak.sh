@@ -20,7 +20,9 @@
 #   Enter alone, "i", Delete, Ctrl+Z and Ctrl+Y. Edits of fog:density are
 #   refused while fog.txt is broken or was just saved from outside, and every
 #   outside save clears the undo history, so many undos find nothing: both
-#   outcomes are part of the run;
+#   outcomes are part of the run. Each round takes back what it did, as far
+#   as the history lets it; what stays in cube.txt goes once a minute, when
+#   the file is put back as it was;
 # - every two seconds the process's resident memory (VmRSS) and its open
 #   file descriptors (/proc/PID/fd) are read, each as the least of five
 #   looks a tenth of a second apart: what the program holds is in every
@@ -101,6 +103,7 @@ fail() {
 cp -r "$source_dir/demo/score" "$work/score"
 saved=$work/score/fog.txt
 cp "$saved" "$work/fog.good"
+cp "$work/score/cube.txt" "$work/cube.good"
 # The first key line with its type changed to one the score does not have.
 awk '!done && /^[0-9]/ { $3 = "stop"; done = 1 } { print }' "$work/fog.good" >"$work/fog.broken"
 cmp -s "$work/fog.good" "$work/fog.broken" && fail "no key line to break in fog.txt"
@@ -173,7 +176,8 @@ edit_round() {
         0) key slash c u b e colon c a m e r a underscore y Return \
             $(echo "$value" | sed 's/./& /g') Return ctrl+z ctrl+y ctrl+z ;;
         1) key slash f o g colon d e n s i t y Return 0 period $(($1 % 10)) Return i ctrl+z ;;
-        2) key slash c u b e colon c a m e r a underscore y Return Return i Delete ctrl+z ctrl+z ctrl+y ;;
+        2) key slash c u b e colon c a m e r a underscore y Return Return i Delete ctrl+z ctrl+z ctrl+y \
+            ctrl+z ctrl+z ;;
         3) key slash f o g colon d e n s i t y Return Return Delete ctrl+z ctrl+y ;;
     esac
 }
@@ -199,6 +203,12 @@ while :; do
         fail "the program ended after $((now - start)) s, status $status"
     fi
     if [ $((tick % 2)) = 0 ]; then save broken; else save good; fi
+    # Edits an outside save cut off from their undo stay in cube.txt: once a
+    # minute it is put back as it was, so that the show keeps drawing the
+    # same phrase (another outside change).
+    if [ $((tick % 120)) = 119 ]; then
+        cp "$work/cube.good" "$work/score/.cube.txt.new" && mv -f "$work/score/.cube.txt.new" "$work/score/cube.txt"
+    fi
     saves=$((saves + 1))
     if [ $((tick % 4)) = 1 ]; then
         wait "${keys_pid:-}" 2>/dev/null
