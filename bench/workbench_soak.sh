@@ -28,14 +28,18 @@
 #   looks a tenth of a second apart: what the program holds is in every
 #   look, while a buffer the GL driver has for one frame or a file open for
 #   a moment is not taken for growth.
-# The baseline is the first reading after the phrase has played through once
-# from its start (the loop has come round twice) and every kind of key round
-# has been sent.
-# Prints a line a minute, then the figures: resident memory at the baseline,
-# its least and most after it and the drift (last minus baseline), the
-# descriptors' least and most, loops played, saves, key rounds and what the
-# program made of them. Fails (status 1) when the memory grows more than
-# SOAK_RSS_LIMIT_KB (2048) over the baseline, the descriptors change, the
+# The readings count from the phrase having played through once from its
+# start (the loop has come round twice) and every kind of key round having
+# been sent. The memory the program holds is the least of five readings in a
+# row (ten seconds): single readings go up and down by about a megabyte
+# every few seconds (the GL driver's blocks, taken and given back), the
+# least of ten seconds does not; its first value is the baseline.
+# Prints a line a minute, then the figures: resident memory at the first
+# reading, the least and most reading after it; the memory held at the
+# baseline, at most and at the end (drift); the descriptors' least and most,
+# loops played, saves, key rounds and what the program made of them. Fails
+# (status 1) when the memory held grows more than SOAK_RSS_LIMIT_KB (2048)
+# over the baseline, the descriptors change, the
 # program ends before Escape or with a non-zero status, reports a GL state
 # problem or a sanitizer error. SOAK_SAMPLES=path keeps the readings there,
 # one line each: seconds, resident kB, descriptors, before/after the baseline.
@@ -62,8 +66,11 @@ while [ $# -gt 0 ]; do
         *) bin=$1; shift ;;
     esac
 done
-[[ $minutes =~ ^[0-9]+([.][0-9]+)?$ ]] && awk -v m="$minutes" 'BEGIN { exit !(m > 0 && m <= 10000) }' ||
-    { echo "workbench_soak: --minutes: a number of minutes, more than 0" >&2; exit 2; }
+if ! [[ $minutes =~ ^[0-9]+([.][0-9]+)?$ ]] ||
+    ! awk -v m="$minutes" 'BEGIN { exit !(m > 0 && m <= 10000) }'; then
+    echo "workbench_soak: --minutes: a number of minutes, more than 0 and at most 10000" >&2
+    exit 2
+fi
 bin=${bin:-$source_dir/build/halcyra}
 [ -x "$bin" ] || { echo "workbench_soak: no program $bin" >&2; exit 2; }
 for tool in Xvfb xdotool; do
@@ -150,7 +157,7 @@ read_process() {
     local i r f rss="" fds=""
     for i in 1 2 3 4 5; do
         r=$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)
-        f=$(ls "/proc/$pid/fd" 2>/dev/null | wc -l)
+        f=$(find "/proc/$pid/fd" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l)
         [ -n "$r" ] || return 1
         [ -z "$rss" ] || [ "$r" -lt "$rss" ] && rss=$r
         [ -z "$fds" ] || [ "$f" -lt "$fds" ] && fds=$f
@@ -174,7 +181,7 @@ edit_round() {
     local value=$((100 + $1 % 97))
     case $(($1 % 4)) in
         0) key slash c u b e colon c a m e r a underscore y Return \
-            $(echo "$value" | sed 's/./& /g') Return ctrl+z ctrl+y ctrl+z ;;
+            "${value:0:1}" "${value:1:1}" "${value:2:1}" Return ctrl+z ctrl+y ctrl+z ;;
         1) key slash f o g colon d e n s i t y Return 0 period $(($1 % 10)) Return i ctrl+z ;;
         2) key slash c u b e colon c a m e r a underscore y Return Return i Delete ctrl+z ctrl+z ctrl+y \
             ctrl+z ctrl+z ;;
@@ -189,7 +196,7 @@ saves=0
 tick=0
 baseline=""
 rss_min="" rss_max="" rss_last=""
-fd_base="" fd_min="" fd_max="" fd_changes=""
+fd_base="" fd_min="" fd_max=""
 next_minute=60
 echo "workbench_soak: $bin, $minutes min, fog.txt saved every 0.5 s $([ "$in_place" = 1 ] && echo "in place" || echo "by rename"), keys every 2 s$([ "$sanitizer" = 1 ] && echo ", sanitizer build (quarantine 1 MB)")"
 start_ns=$(date +%s%N)
@@ -274,11 +281,27 @@ echo "what the program made of them: $(count 'workbench: score read') scores rea
 if [ -z "$baseline" ]; then
     fail "the loop did not come round once in $minutes min"
 fi
-growth=$((rss_max - baseline))
-echo "resident memory: $baseline kB after the first loop ($baseline_at s in); after it least $rss_min kB, most $rss_max kB (+$growth kB), last $rss_last kB (drift $((rss_last - baseline)) kB)"
+# The memory held: the least of every five readings in a row (ten seconds).
+# Its first value after the loop is the baseline.
+read -r held_base held_most held_last <<<"$(awk '
+    $4 == "after" {
+        r[++n] = $2
+        if (n < 5) next
+        f = r[n]; for (i = n - 4; i < n; i++) if (r[i] < f) f = r[i]
+        if (n == 5) base = f
+        if (f > most) most = f
+        last = f
+    }
+    END {
+        if (n < 5) { f = r[1]; for (i = 2; i <= n; i++) if (r[i] < f) f = r[i]; base = most = last = f }
+        print base, most, last
+    }' "$samples")"
+growth=$((held_most - held_base))
+echo "resident memory, each reading: $baseline kB after the first loop ($baseline_at s in); after it least $rss_min kB, most $rss_max kB, last $rss_last kB"
+echo "resident memory held (least of each 10 s): $held_base kB after the first loop; most $held_most kB (+$growth kB), last $held_last kB (drift $((held_last - held_base)) kB)"
 echo "open file descriptors: $fd_base after the first loop; least $fd_min, most $fd_max"
 problems=()
-[ "$growth" -le "$rss_limit_kb" ] || problems+=("resident memory grew by $growth kB (more than $rss_limit_kb kB)")
+[ "$growth" -le "$rss_limit_kb" ] || problems+=("the resident memory held grew by $growth kB (more than $rss_limit_kb kB)")
 if [ "$fd_min" != "$fd_base" ] || [ "$fd_max" != "$fd_base" ]; then
     problems+=("open file descriptors went from $fd_base to between $fd_min and $fd_max")
     [ -e "$work/fds.most" ] && diff <(awk '{ print $NF }' "$work/fds.baseline") <(awk '{ print $NF }' "$work/fds.most")
