@@ -121,19 +121,9 @@ HALCYRA_GL_CHECK=1 RUVO_FRAME_LOG=$log "$bin" --edit --window 1280x720 --from 21
 pid=$!
 alive() { kill -0 "$pid" 2>/dev/null; }
 
-# wait_for SECONDS COMMAND...: polls the command every 50 ms until it
-# succeeds, for at most that many (whole) seconds.
-wait_for() {
-    local deadline=$(($(date +%s) + $1))
-    shift
-    while :; do
-        "$@" && return 0
-        alive || fail "the program ended: $(tail -n 3 "$out")"
-        [ "$(date +%s)" -lt "$deadline" ] || return 1
-        sleep 0.05
-    done
-}
-frames() { echo $(($(wc -l <"$log") - 1)); }
+# wait_for, frames, output_has: on $pid, $log and $out.
+# shellcheck source=tests/e2e/frame_log_wait.inc
+. "$source_dir/tests/e2e/frame_log_wait.inc"
 # Loops played: the row going back to the phrase's start, in the frame log
 # (columns: frame update_s swap_s row music_s state).
 loops() { awk 'NR > 1 { if (have && $4 < row - 8) n++; row = $4; have = 1 } END { print n + 0 }' "$log"; }
@@ -144,7 +134,7 @@ find_window() { wid=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n 
 wait_for 60 find_window || fail "no window titled \"$title\""
 started() { [ -s "$log" ] && [ "$(frames)" -gt 30 ]; }
 wait_for 300 started || fail "fewer than 30 frames in five minutes"
-grep -q "workbench: the GL state is checked after every draw" "$out" ||
+output_has "workbench: the GL state is checked after every draw" ||
     fail "the program does not check the GL state (HALCYRA_GL_CHECK)"
 key() { xdotool key --window "$wid" --delay 30 "$@" 2>/dev/null; }
 key l Tab
