@@ -128,12 +128,7 @@ alive() { kill -0 "$pid" 2>/dev/null; }
 # (columns: frame update_s swap_s row music_s state).
 loops() { awk 'NR > 1 { if (have && $4 < row - 8) n++; row = $4; have = 1 } END { print n + 0 }' "$log"; }
 
-title="Press 2 to write Rocket tracks"
-wid=""
-find_window() { wid=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n 1); [ -n "$wid" ]; }
-wait_for 60 find_window || fail "no window titled \"$title\""
-started() { [ -s "$log" ] && [ "$(frames)" -gt 30 ]; }
-wait_for 300 started || fail "fewer than 30 frames in five minutes"
+wait_for_workbench 300
 output_has "workbench: the GL state is checked after every draw" ||
     fail "the program does not check the GL state (HALCYRA_GL_CHECK)"
 key() { xdotool key --window "$wid" --delay 30 "$@" 2>/dev/null; }

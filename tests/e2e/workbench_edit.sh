@@ -62,12 +62,7 @@ cd "$work" || exit 1
 RUVO_FRAME_LOG=$log "$bin" --edit --window 640x480 --from 30 --score "$work/score" >"$out" 2>&1 &
 pid=$!
 
-title="Press 2 to write Rocket tracks"
-wid=""
-find_window() { wid=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n 1); [ -n "$wid" ]; }
-wait_for 30 find_window || fail "no window titled \"$title\""
-started() { [ -s "$log" ] && [ "$(frames)" -gt 30 ]; }
-wait_for 120 started || fail "fewer than 30 frames in two minutes"
+wait_for_workbench 120
 output_has "workbench: score read, 83 tracks from $work/score" || fail "the score copy was not read"
 wx=$(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {print ($4 < 0 ? 0 : $4)}')
 wy=$(xwininfo -id "$wid" | awk '/Absolute upper-left Y/ {print ($4 < 0 ? 0 : $4)}')
