@@ -2,6 +2,7 @@
 #include "options.h"
 
 #include "demo.h"
+#include "host.h"
 
 #include <cerrno>
 #include <climits>
@@ -78,7 +79,7 @@ bool Options_ParseTime(const char* text, int* row, std::string* error) {
         *error = "time " + quoted + ": seconds (30, 12.5) or bar:beat (5:1)";
         return false;
     }
-    const double rows = seconds * (double)kDemoBeatsPerMinute / 60.0 * kDemoRowsPerBeat;
+    const double rows = Host_RowAt(seconds);
     if (rows > (double)kMostRows) {
         *error = "time " + quoted + ": too far";
         return false;
