@@ -2,7 +2,7 @@
 //
 //   build/bench/capture_bench [SECONDS] [--full]
 //
-// Captures SECONDS of the show (default 5, from 20 s on: the city, the
+// Captures SECONDS of the show (default 5, up to 90; from 20 s on: the city, the
 // busiest scene) to an H.264 video at 60 frames a second, at 640 x 480,
 // 1280 x 720 and 1920 x 1080, with 1 and with 2 workers, and prints for each
 // the frames per second, the capture-time to show-time ratio and the ratio to
@@ -53,14 +53,22 @@ static std::string _Bench_Capture(const std::vector<std::string>& arguments) {
     return err.substr(start == std::string::npos ? 0 : start + 1);
 }
 
+// The show from 20 s on lasts about 92 s more.
+static const double kMostSeconds = 90.0;
+
 int main(int argc, char** argv) {
     double seconds = 5;
     bool full = false;
     for (int i = 1; i < argc; i++) {
-        if (strcmp(argv[i], "--full") == 0)
+        char* end = nullptr;
+        if (strcmp(argv[i], "--full") == 0) {
             full = true;
-        else
-            seconds = atof(argv[i]);
+        } else if (seconds = strtod(argv[i], &end);
+                   end == argv[i] || *end || !(seconds > 0 && seconds <= kMostSeconds)) {
+            fprintf(stderr, "capture_bench: SECONDS above 0, up to %.0f (the show), not \"%s\"\n",
+                    kMostSeconds, argv[i]);
+            return 2;
+        }
     }
     // The tool sits in the build directory, one up from this program.
     std::string self = argv[0];

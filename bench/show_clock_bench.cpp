@@ -5,7 +5,8 @@
 //
 // Plays the show's music (default assets/radio_tekno.ogg) through the sync
 // controller on OpenAL Soft's null output (ALSOFT_DRIVERS=null unless the
-// environment says otherwise) for the given time (default 30 s, at least 1),
+// environment says otherwise) for the given time (default 30 s; 1 s to the
+// music's length, anything else refused with status 2),
 // and updates the row every 16.7 ms with a jitter of +-3 ms, as frames come.
 // A second thread polls the source's position every 0.2 ms and records the
 // moments it steps (OpenAL moves the position once per mixing period, 1024
@@ -48,6 +49,8 @@ namespace {
 // The show's tempo.
 const float kBeatsPerMinute = 140.0f;
 const int kRowsPerBeat = 4;
+// An hour: no music of a show is longer, and the tables stay small.
+const double kMostSeconds = 3600.0;
 const double kRowRate = Rocket_RowsPerSecond(kBeatsPerMinute, kRowsPerBeat);
 
 double _Now() {
@@ -156,10 +159,30 @@ Figures _Figures(const std::vector<Frame>& frames, const std::vector<Step>& step
     return f;
 }
 
+// The music's length from its decoded buffer.
+double _MusicSeconds(const Music* music) {
+    ALint size = 0, frequency = 0, channels = 0, bits = 0;
+    alGetBufferi(music->buffer, AL_SIZE, &size);
+    alGetBufferi(music->buffer, AL_FREQUENCY, &frequency);
+    alGetBufferi(music->buffer, AL_CHANNELS, &channels);
+    alGetBufferi(music->buffer, AL_BITS, &bits);
+    if (frequency <= 0 || channels <= 0 || bits < 8) return 0.0;
+    return (double)size / ((double)frequency * channels * (bits / 8));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const double seconds = argc > 1 ? std::max(1.0, atof(argv[1])) : 30.0;
+    double seconds = 30.0;
+    if (argc > 1) {
+        char* end = nullptr;
+        seconds = strtod(argv[1], &end);
+        if (end == argv[1] || *end || !(seconds >= 1.0 && seconds <= kMostSeconds)) {
+            fprintf(stderr, "show_clock_bench: seconds: a number from 1 to %.0f, not \"%s\"\n",
+                    kMostSeconds, argv[1]);
+            return 2;
+        }
+    }
     const char* path = argc > 2 ? argv[2] : "assets/radio_tekno.ogg";
     setenv("ALSOFT_DRIVERS", "null", 0);
 
@@ -181,6 +204,13 @@ int main(int argc, char** argv) {
     if (!music) {
         fprintf(stderr, "show_clock_bench: cannot load %s (run from the build directory)\n", path);
         return 1;
+    }
+    // Past the music's end the clock stands still: the bench would only wait.
+    const double musicSeconds = _MusicSeconds(music);
+    if (seconds > musicSeconds) {
+        fprintf(stderr, "show_clock_bench: %g s is longer than the music (%.1f s)\n", seconds,
+                musicSeconds);
+        return 2;
     }
     ALint frequency = 0;
     alcGetIntegerv(device, ALC_FREQUENCY, 1, &frequency);

@@ -20,6 +20,8 @@
 // in milliseconds and as multiples of the fill floor, and how many of the
 // city's boxes its frames drew. --rows times only the frames of those rows
 // (the others are updated, not drawn), for a quick look at one passage.
+// Sizes are 16 to 8192 pixels a side; anything else on the command line is
+// refused with status 2 before the first frame.
 #include "demo.h"
 #include "demo_city.h"
 #include "host.h"
@@ -30,9 +32,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 static double _Bench_CpuMs() {
@@ -49,6 +53,8 @@ static double _Bench_Percentile(std::vector<double> v, double p) {
 }
 
 static double firstRow_ = 0.0, lastRow_ = 1e9;
+// The largest frame timed, as the capture's largest picture.
+static const int kMostSide = 8192;
 
 // The fill floor of the current framebuffer: the median wall and processor
 // time of kFillFloorFrames frames (after a few unmeasured ones).
@@ -174,6 +180,29 @@ static void _Bench_Run(int width, int height) {
 }
 
 int main(int argc, char** argv) {
+    // Every argument is checked before the show starts: a size far past what
+    // the show ever draws would ask the renderer for gigabytes.
+    std::vector<std::pair<int, int>> sizes;
+    for (int i = 1; i < argc; i++) {
+        int w = 0, h = 0;
+        char tail = 0;
+        if (strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
+            if (sscanf(argv[++i], "%lf-%lf%c", &firstRow_, &lastRow_, &tail) != 2 ||
+                !std::isfinite(firstRow_) || !std::isfinite(lastRow_) || lastRow_ < firstRow_) {
+                fprintf(stderr, "show_frames_bench: --rows FIRST-LAST, as 400-600: %s\n", argv[i]);
+                return 2;
+            }
+        } else if (sscanf(argv[i], "%dx%d%c", &w, &h, &tail) == 2 && w >= 16 && h >= 16 &&
+                   w <= kMostSide && h <= kMostSide) {
+            sizes.push_back({w, h});
+        } else {
+            fprintf(stderr, "show_frames_bench: not WxH (16 to %d pixels a side) or --rows: %s\n",
+                    kMostSide, argv[i]);
+            return 2;
+        }
+    }
+    if (sizes.empty()) sizes = {{640, 480}, {1920, 1080}};
+
     // The show starts with its picture there to draw in, as in its window.
     const char* problem = nullptr;
     if (!Host_OpenOffscreen(640, 480, &problem)) {
@@ -182,19 +211,7 @@ int main(int argc, char** argv) {
     }
     Host_StartOnFrameClock(60.0);
     printf("GL renderer: %s\n", (const char*)glGetString(GL_RENDERER));
-    int sizes = 0;
-    for (int i = 1; i < argc; i++) {
-        int w, h;
-        if (strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
-            sscanf(argv[++i], "%lf-%lf", &firstRow_, &lastRow_);
-        } else if (sscanf(argv[i], "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
-            _Bench_Run(w, h);
-            sizes++;
-        }
-    }
-    if (sizes == 0) {
-        _Bench_Run(640, 480);
-        _Bench_Run(1920, 1080);
-    }
+
+    for (const auto& size : sizes) _Bench_Run(size.first, size.second);
     return 0;
 }

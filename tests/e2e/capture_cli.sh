@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# halcyra-capture from the command line: usage errors, an unwritable output
-# directory and a missing ffmpeg give one line and a non-zero status; a show
+# halcyra-capture from the command line: usage errors (among them every value
+# that would make the capture run without end or take memory without limit:
+# times past the show's end, rates, sizes, counts, a sheet too large), an
+# unwritable output directory and a missing ffmpeg give one line and a
+# non-zero status (2 for the command line, within a minute); a show
 # that cannot start gives its own reason; a short video has H.264 pictures and
 # AAC sound of the right length; an interrupted capture leaves nothing under
 # the final name. No display server is used.
@@ -24,7 +27,20 @@ cases=(
     "--video $work/v.mp4 --size 641x480|even width and height"
     "--all --video $work/v.mp4|choose one of"
     "--all --out $work --from 20 --to 10|--to is before --from"
-    "--all --out $work --from 500|no frames between"
+    "--all --out $work --from 500|--from 500 s is not before the show's end"
+    "--all --out $work --from 1e300|--from 1e+300 s is not before the show's end"
+    "--at 1,100000 --out $work|--at 100000 s is past the show's end"
+    "--at 1e300 --out $work|--at 1e+300 s is past the show's end"
+    "--sheet $work/s.png --every 1e-9|has more than 268435456 pixels"
+    "--sheet $work/s.png --every 0.01 --size 8192x8192|has more than 268435456 pixels"
+    "--sheet $work/s.png --every 1 --size 8192x8192|has more than 268435456 pixels"
+    "--all --fps 1e9 --out $work|--fps takes 1 to 240"
+    "--all --fps nan --out $work|--fps takes 1 to 240"
+    "--at 1 --out $work --size 100000x100000|--size takes WxH"
+    "--at 1 --out $work --workers 100000|--workers takes 1 to 64"
+    "--sheet $work/s.png --columns 99999999999|--columns takes 1 to 64"
+    "--sheet $work/s.png --every 0|--every takes seconds above 0"
+    "--at 1 --out $work --to inf|--to takes a number of seconds"
     "--all --out $work --frames 5-3|--frames takes FIRST-LAST"
     "--all --out $work --frames 5|--frames takes FIRST-LAST"
     "--all --out $work --frames 0-864001|--frames takes FIRST-LAST"
@@ -47,7 +63,9 @@ for entry in "${cases[@]}"; do
     args=${entry%%|*}
     want=${entry#*|}
     # shellcheck disable=SC2086
-    if "$tool" $args > "$work/out.txt" 2> "$work/err.txt"; then fail "'$args' succeeded"; fi
+    status=0
+    timeout 60 "$tool" $args > "$work/out.txt" 2> "$work/err.txt" || status=$?
+    [ "$status" -eq 2 ] || fail "'$args': status $status, not 2: $(cat "$work/err.txt")"
     [ "$(wc -l < "$work/err.txt")" -eq 1 ] || fail "'$args': not one line: $(cat "$work/err.txt")"
     grep -q -- "$want" "$work/err.txt" || fail "'$args': expected '$want', got: $(cat "$work/err.txt")"
 done

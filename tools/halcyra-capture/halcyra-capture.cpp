@@ -145,11 +145,37 @@ static std::vector<CaptureFrame> _Capture_ClockFrames(const CaptureOptions& o, d
     return frames;
 }
 
+// The contact sheet's gap around each tile, and its most pixels: 768 MB of
+// picture, a long sheet of the whole show at a tile a tenth of a second.
+static const int kSheetGap = 2;
+static const double kSheetMostPixels = 1 << 28;
+
+// Times past the show's end are refused, so that no value makes the capture
+// play on without end; the sheet's tiles must fit its most pixels.
+static void _Capture_CheckSpan(const CaptureOptions& o, double showSeconds, double to) {
+    if (o.from >= showSeconds)
+        Capture_Fail("--from %g s is not before the show's end at %.2f s", o.from, showSeconds);
+    for (double t : o.at)
+        if (t > showSeconds)
+            Capture_Fail("--at %g s is past the show's end at %.2f s", t, showSeconds);
+    if (o.mode != ModeSheet) return;
+    const double tiles = std::ceil((to - o.from) / o.every);
+    const double columns = std::min((double)o.columns, tiles);
+    const double lines = std::ceil(tiles / columns);
+    const double pixels = (columns * (o.width + kSheetGap) + kSheetGap) *
+                          (lines * (o.height + kSheetGap) + kSheetGap);
+    if (pixels > kSheetMostPixels)
+        Capture_Fail("a sheet of %.0f tiles of %dx%d has more than %.0f pixels "
+                     "(a longer --every or a smaller --size)",
+                     tiles, o.width, o.height, kSheetMostPixels);
+}
+
 static std::vector<CaptureFrame> _Capture_PlanFrames(const CaptureOptions& o,
                                                      const std::string& out) {
     const long showFrames = _Capture_ShowFrames(o.fps);
     const double showSeconds = (double)showFrames / o.fps;
     const double to = o.to >= 0 ? std::min(o.to, showSeconds) : showSeconds;
+    _Capture_CheckSpan(o, showSeconds, to);
     std::vector<CaptureFrame> frames;
     if (o.mode == ModeAt) {
         frames = _Capture_AtFrames(o, out);
@@ -298,8 +324,6 @@ struct Sheet {
     int columns = 0, width = 0, height = 0;
     std::vector<uint8_t> rgb;
 };
-static const int kSheetGap = 2;
-
 static Sheet _Capture_NewSheet(const CaptureOptions& o, size_t frames) {
     Sheet sheet;
     if (o.mode != ModeSheet) return sheet;
