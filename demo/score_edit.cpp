@@ -47,7 +47,9 @@ static std::vector<_ScoreLine> _ScoreEdit_Lines(const std::string& text) {
         const size_t newline = text.find('\n', at);
         const size_t stop = newline == std::string::npos ? text.size() : newline;
         _ScoreLine line = {at, stop - at, newline == std::string::npos ? "" : "\n"};
-        if (line.length > 0 && text[stop - 1] == '\r') {
+        // A "\r" ends a line only before a "\n": on a last line without one
+        // it is a byte of the line, after which a line end is still needed.
+        if (newline != std::string::npos && line.length > 0 && text[stop - 1] == '\r') {
             line.length--;
             line.end = "\r" + line.end;
         }
@@ -56,6 +58,10 @@ static std::vector<_ScoreLine> _ScoreEdit_Lines(const std::string& text) {
     }
     return lines;
 }
+
+// What separates the words of a line: every byte the parser's sscanf takes
+// for a blank, the vertical tab and form feed too.
+static const char kBlanks[] = " \t\r\v\f";
 
 // The three words of a key line and where each starts; the rest is the
 // blanks and comment after the type. False for a line that is not a key.
@@ -68,21 +74,21 @@ static bool _ScoreEdit_KeyWords(const std::string& line, _KeyWords* words) {
     const std::string body = line.substr(0, hash);
     size_t at = 0;
     for (int w = 0; w < 3; w++) {
-        at = body.find_first_not_of(" \t\r", at);
+        at = body.find_first_not_of(kBlanks, at);
         if (at == std::string::npos || (w == 0 && body[at] == '[')) return false;
-        const size_t stop = std::min(body.find_first_of(" \t\r", at), body.size());
+        const size_t stop = std::min(body.find_first_of(kBlanks, at), body.size());
         words->start[w] = at;
         words->length[w] = stop - at;
         at = stop;
     }
-    return body.find_first_not_of(" \t\r", at) == std::string::npos;
+    return body.find_first_not_of(kBlanks, at) == std::string::npos;
 }
 
 // The track a header line opens, or false.
 static bool _ScoreEdit_Header(const std::string& line, std::string* name) {
     const size_t hash = line.find('#');
     const std::string body = line.substr(0, hash);
-    const size_t open = body.find_first_not_of(" \t\r");
+    const size_t open = body.find_first_not_of(kBlanks);
     if (open == std::string::npos || body[open] != '[') return false;
     const size_t close = body.find(']', open);
     if (close == std::string::npos) return false;

@@ -57,10 +57,11 @@ static bool _Score_ParseLine(char* text, int line, std::vector<ScoreTrack>* trac
     const long row = strtol(rowWord, &end, 10);
     if (*end || errno || row < INT32_MIN || row > INT32_MAX)
         return _Score_Fail(error, line, "the row is not a whole number");
-    errno = 0;
+    // strtof also reports ERANGE for a value below the normal floats, which
+    // it still reads (1e-45 as the smallest subnormal, 1e-50 as 0): only an
+    // overflow, read as infinity, is refused.
     const float value = strtof(valueWord, &end);
-    if (*end || errno || !std::isfinite(value))
-        return _Score_Fail(error, line, "the value is not a number");
+    if (*end || !std::isfinite(value)) return _Score_Fail(error, line, "the value is not a number");
     key_type type;
     if (!_Score_ParseType(typeWord, &type))
         return _Score_Fail(error, line, "the type is not step, linear, smooth or ramp");

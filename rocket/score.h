@@ -6,7 +6,8 @@
 // ignored. A line holds at most 510 characters besides its line end. The
 // name is everything between "[" and the first "]" (at least one byte), so
 // it may hold blanks, quotes or colons; rows are whole numbers in the signed
-// 32-bit range; values are finite floats as strtof reads them.
+// 32-bit range; values are finite floats as strtof reads them (values below
+// the normal range included: 1e-45 is the smallest subnormal, 1e-50 is 0).
 //
 // Records: a ScoreTrack owns its name and keys (standard containers); the
 // caller owns the list the parser appends to. Nothing here is static.

@@ -121,6 +121,14 @@ TEST(ScoreEdit, LineEndsAndALastLineWithoutOne) {
     ASSERT_TRUE(ScoreEdit_SetKeys("[a]\n0 1 step", "a", {{0, 1, KEY_STEP}, {4, 2, KEY_STEP}}, &out,
                                   &error));
     EXPECT_EQ(out, "[a]\n0 1 step\n4 2 step\n");
+    // Words apart by any blank the parser takes: a vertical tab, a form feed.
+    ASSERT_TRUE(ScoreEdit_SetKeys("[a]\n0\f1 step\v# c\n", "a",
+                                  {{0, 1, KEY_STEP}, {4, 2, KEY_STEP}}, &out, &error));
+    EXPECT_EQ(out, "[a]\n0\f1 step\v# c\n4 2 step\n");
+    // A "\r" without a "\n" after it ends no line: the key after it needs one.
+    ASSERT_TRUE(ScoreEdit_SetKeys("[a]\n0 1 step\r", "a", {{0, 1, KEY_STEP}, {4, 2, KEY_STEP}},
+                                  &out, &error));
+    EXPECT_EQ(out, "[a]\n0 1 step\r\n4 2 step\n");
     ASSERT_TRUE(ScoreEdit_SetKeys("[a]", "a", {{4, 2, KEY_RAMP}}, &out, &error));
     EXPECT_EQ(out, "[a]\n4 2 ramp\n");
     ASSERT_TRUE(ScoreEdit_SetKeys("", "b", {{0, 5, KEY_STEP}}, &out, &error));

@@ -45,6 +45,22 @@ TEST(ScoreTest, TracksKeysAndComments) {
     EXPECT_EQ(tracks[1].keys[1].value, 1e-7f);
     EXPECT_EQ(tracks[1].keys[1].type, KEY_RAMP);
 
+    // Values below the normal floats are read as strtof reads them, the
+    // smallest subnormal included, as the score writer writes them.
+    const struct {
+        const char* text;
+        float value;
+    } small[] = {{"1e-45", 1.4e-45f},
+                 {"-2.75506e-40", -2.75506e-40f},
+                 {"1e-50", 0.0f},
+                 {"1.17549435e-38", 1.17549435e-38f}};
+    for (const auto& c : small) {
+        std::vector<ScoreTrack> read;
+        const std::string line = std::string("[a]\n0 ") + c.text + " step\n";
+        ASSERT_TRUE(Parse(line, &read, &error)) << c.text << ": " << error.message;
+        EXPECT_EQ(read[0].keys[0].value, c.value) << c.text;
+    }
+
     // A second file adds to the list; an empty track is a track.
     ASSERT_TRUE(Parse("[scene]\n", &tracks, &error));
     ASSERT_EQ(tracks.size(), 3u);
