@@ -35,21 +35,8 @@ fail() {
 last_row() { tail -n 1 "$log" | awk '{ print int($4 + 1e-3) }'; }
 key() { xdotool key --window "$wid" "$@" 2>/dev/null; }
 
-# grab FILE: the picture below the top lines, as raw RGB bytes.
-grab() {
-    ffmpeg -loglevel error -y -f x11grab -video_size 1280x720 -i "$DISPLAY+$wx,$wy" \
-        -frames:v 1 -vf crop=960:620:0:100 -f rawvideo -pix_fmt rgb24 "$1" ||
-        fail "cannot read the window back"
-}
-grab_still() {
-    local i
-    for i in $(seq 1 20); do
-        grab "$1"
-        grab "$work/again.rgb"
-        cmp -s "$1" "$work/again.rgb" && return 0
-    done
-    fail "the paused picture does not stand still"
-}
+# grab and grab_still read the picture below the top lines.
+grab_size=1280x720 grab_crop=960:620:0:100
 # keys FILE: every key of the score as "track row value type", in file order.
 keys() {
     awk '

@@ -33,22 +33,8 @@ fail() {
 # The last frame's row.
 last_row() { tail -n 1 "$log" | awk '{print $4}'; }
 
-# grab FILE: the picture below the top lines, as raw RGB bytes.
-grab() {
-    ffmpeg -loglevel error -y -f x11grab -video_size 640x480 -i "$DISPLAY+$wx,$wy" \
-        -frames:v 1 -vf crop=640:440:0:40 -f rawvideo -pix_fmt rgb24 "$1" ||
-        fail "cannot read the window back"
-}
-# grab_still FILE: a picture that two grabs in a row agree on.
-grab_still() {
-    local i
-    for i in $(seq 1 20); do
-        grab "$1"
-        grab "$work/again.rgb"
-        cmp -s "$1" "$work/again.rgb" && return 0
-    done
-    fail "the paused picture does not stand still"
-}
+# grab and grab_still read the picture below the top lines.
+grab_size=640x480 grab_crop=640:440:0:40
 # Pixels of the message line under the status line drawn in the error colour.
 red_pixels() {
     ffmpeg -loglevel error -f x11grab -video_size 640x480 -i "$DISPLAY+$wx,$wy" -frames:v 1 \
