@@ -5,7 +5,10 @@
 # (build-asan: AddressSanitizer and UndefinedBehaviorSanitizer, whole programs
 # also checked for leaks), and a short fuzz pass over every file reader
 # (build-fuzz, clang and libFuzzer; fuzz/README.md). Each stage prints its
-# time; the builds compile through ccache when it is installed.
+# time; the builds compile through ccache when it is installed. The tests
+# labelled realtime (tests/CMakeLists.txt) run in a lane of their own beside
+# the stages, printed at the end; the last line gives the whole run, from the
+# first build on, as a multiple of the first build.
 #
 # Arguments go to every ctest run (./test.sh -R Png). RUVO_SANITIZE_TESTS=0
 # skips the sanitizer suite, RUVO_FUZZ_SECONDS=0 the fuzz pass (default: 15 s
@@ -22,6 +25,7 @@ build=${RUVO_BUILD_DIR:-build}
 . scripts/private-display.sh
 private_display
 status=0
+jobs=$(nproc)
 # stage NAME COMMAND...: runs the command, prints its outcome and time, keeps
 # the first failure in $status and returns the command's status.
 stage() {
@@ -33,24 +37,58 @@ stage() {
     [ $status -ne 0 ] || status=$rc
     return $rc
 }
+# The tests labelled realtime play the show on the music's clock for a minute
+# or two each and leave most of the processor free: they run all at once in a
+# lane of their own beside the other stages, which use every core.
+# lane_start NAME COMMAND...: starts the command in the background, its output
+# kept; lane_end NAME: waits for it, then prints it like a stage.
+declare -A lane_pid lane_log lane_start_s
+lanes=()
+lane_start() {
+    local name=$1
+    shift
+    lanes+=("$name")
+    lane_log[$name]=$(mktemp)
+    lane_start_s[$name]=$SECONDS
+    "$@" >"${lane_log[$name]}" 2>&1 &
+    lane_pid[$name]=$!
+}
+lane_end() {
+    local name=$1 rc=0
+    wait "${lane_pid[$name]}" || rc=$?
+    echo "=== $name (beside the stages above)"
+    cat "${lane_log[$name]}"
+    rm -f "${lane_log[$name]}"
+    echo "=== $name: $([ $rc -eq 0 ] && echo passed || echo "FAILED ($rc)") in $((SECONDS - ${lane_start_s[$name]})) s"
+    [ $status -ne 0 ] || status=$rc
+}
+sanitized() { (sanitizer_env && "$@"); }
+realtime_tests() { ctest --test-dir "$1" --output-on-failure -L realtime -j 16 "${@:2}"; }
+other_tests() { ctest --test-dir "$1" --output-on-failure -LE realtime -j "$jobs" "${@:2}"; }
 
-stage "build ($build)" env RUVO_BUILD_DIR="$build" ./scripts/setup.sh --build || exit $status
-stage "tests" ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@" || true
+start=$SECONDS
+stage "first build ($build)" env RUVO_BUILD_DIR="$build" ./scripts/setup.sh --build || exit $status
+first_build=$((SECONDS - start))
+lane_start "tests in real time" realtime_tests "$build" "$@"
+stage "tests" other_tests "$build" "$@" || true
 
 if [ "${RUVO_SANITIZE_TESTS:-1}" != 0 ]; then
     asan=${RUVO_ASAN_BUILD_DIR:-build-asan}
-    sanitizer_tests() {
-        stage "sanitizer build ($asan)" env RUVO_BUILD_DIR="$asan" \
-            RUVO_CMAKE_ARGS="-DRUVO_SANITIZE=ON" ./scripts/setup.sh --build || return
+    if stage "sanitizer build ($asan)" env RUVO_BUILD_DIR="$asan" \
+        RUVO_CMAKE_ARGS="-DRUVO_SANITIZE=ON" ./scripts/setup.sh --build; then
         # shellcheck source=scripts/sanitizer-env.sh
         . scripts/sanitizer-env.sh
-        (sanitizer_env && ctest --test-dir "$asan" --output-on-failure -j "$(nproc)" "$@")
-    }
-    stage "sanitizer tests ($asan)" sanitizer_tests "$@" || true
+        lane_start "sanitizer tests in real time" sanitized realtime_tests "$asan" "$@"
+        stage "sanitizer tests ($asan)" sanitized other_tests "$asan" "$@" || true
+    fi
 fi
 
 if [ "${RUVO_FUZZ_SECONDS:-15}" != 0 ]; then
-    stage "fuzz pass" ./scripts/fuzz.sh --seconds "${RUVO_FUZZ_SECONDS:-15}" --jobs "$(nproc)" \
+    stage "fuzz pass" ./scripts/fuzz.sh --seconds "${RUVO_FUZZ_SECONDS:-15}" --jobs "$jobs" \
         --quiet || true
 fi
+for name in "${lanes[@]}"; do lane_end "$name"; done
+total=$((SECONDS - start))
+echo "=== all stages: $total s, $(awk -v t=$total -v b=$first_build \
+    'BEGIN { printf "%.1f", b > 0 ? t / b : 0 }') times the first build ($first_build s)"
 exit $status

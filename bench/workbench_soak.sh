@@ -2,10 +2,11 @@
 # workbench_soak: the workbench left running for a long time while its score
 # is saved and edited, and what that costs the process.
 #
-#   bench/workbench_soak.sh [--minutes N] [--in-place] [HALCYRA]
+#   bench/workbench_soak.sh [--minutes N] [--in-place] [--window WxH] [HALCYRA]
 #
 # Runs HALCYRA (default: build/halcyra beside this script's folder) with
-# --edit on a copy of the score in a 1280x720 window from bar 21, under a
+# --edit on a copy of the score in a window of WxH (default 1280x720, the
+# track view beside the picture; at 640x480 it is drawn over it) from bar 21, under a
 # private virtual display (scripts/private-display.sh) with OpenAL Soft's null
 # output and the workbench's GL state check (HALCYRA_GL_CHECK=1). "l" loops
 # the four-bar phrase and Tab opens the track view; then, for N minutes
@@ -53,6 +54,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(dirname "$here")
 minutes=30
 in_place=0
+window=1280x720
 bin=""
 while [ $# -gt 0 ]; do
     case $1 in
@@ -61,6 +63,10 @@ while [ $# -gt 0 ]; do
             shift 2 || { echo "workbench_soak: --minutes needs a number" >&2; exit 2; }
             ;;
         --in-place) in_place=1; shift ;;
+        --window)
+            window=${2:-}
+            shift 2 || { echo "workbench_soak: --window needs a size" >&2; exit 2; }
+            ;;
         -h | --help) sed -n '2,/^set -u/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
         -*) echo "workbench_soak: unknown option $1" >&2; exit 2 ;;
         *) bin=$1; shift ;;
@@ -116,7 +122,7 @@ awk '!done && /^[0-9]/ { $3 = "stop"; done = 1 } { print }' "$work/fog.good" >"$
 cmp -s "$work/fog.good" "$work/fog.broken" && fail "no key line to break in fog.txt"
 
 cd "$work" || exit 1
-HALCYRA_GL_CHECK=1 RUVO_FRAME_LOG=$log "$bin" --edit --window 1280x720 --from 21:1 \
+HALCYRA_GL_CHECK=1 RUVO_FRAME_LOG=$log "$bin" --edit --window "$window" --from 21:1 \
     --score "$work/score" >"$out" 2>&1 &
 pid=$!
 alive() { kill -0 "$pid" 2>/dev/null; }

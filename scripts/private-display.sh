@@ -8,13 +8,16 @@
 # each time its last client leaves, and a program that connects during that
 # reset is refused ("failed to open display"); programs here come and go.
 #
-# private_display: starts the server, exports DISPLAY, stops it on exit.
+# private_display [WxH]: starts the server with a screen of that size
+# (1280x1024 unless given), exports DISPLAY, stops it on exit. A full-screen
+# show is drawn at the screen's size: a test that only needs the show to run
+# gives a small screen, and the software renderer has that much less to do.
 private_display() {
-    local fifo dir number
+    local fifo dir number size=${1:-1280x1024}
     dir=$(mktemp -d)
     fifo=$dir/display
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
     private_display_pid=$!
     read -r -t 20 number <"$fifo"
     rm -rf "$dir"

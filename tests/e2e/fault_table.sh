@@ -29,10 +29,12 @@ grep -q "cannot start" "$bin" || { echo "SKIP: $bin is not the show yet"; exit 0
 title="Press 2 to write Rocket tracks"
 # The short cases run one after another on a display of this test's own; each
 # long case gets another display to itself, so that no short case's search for
-# the show's window finds one of theirs.
+# the show's window finds one of theirs. The cases need the show to run, not
+# a large picture: each display is a small screen.
 # shellcheck source=scripts/private-display.sh
 . "$(dirname "$0")/../../scripts/private-display.sh"
-private_display
+screen=320x240
+private_display $screen
 work=$(mktemp -d)
 trap 'jobs -p | xargs -r kill 2>/dev/null; kill "$private_display_pid" 2>/dev/null; rm -rf "$work"' EXIT
 
@@ -100,7 +102,7 @@ run_case() {
     verdict() { echo "$*" >"$dir/verdict"; }
     (cd "$dir" && eval "$fault") || { verdict "FAIL $name: the fault could not be prepared"; return; }
     local start=$SECONDS status pid wid
-    if [ "$outcome" = end ]; then private_display; fi
+    if [ "$outcome" = end ]; then private_display $screen; fi
     (cd "$dir" && exec env ALSOFT_LOGLEVEL=2 $env "$bin" "${args[@]}" </dev/null >"$log" 2>&1) &
     pid=$!
     case $outcome in
@@ -125,9 +127,9 @@ run_case() {
             if [[ "$env" == *RUVO_FAULT_SUSPEND* ]]; then
                 wid=$(window_of "$pid") || { wait "$pid"; verdict "FAIL $name: no window (status $?)"; return; }
                 sleep 20
-                xdotool windowsize "$wid" 800 500 2>/dev/null
+                xdotool windowsize "$wid" 200 125 2>/dev/null
                 sleep 5
-                xdotool windowsize "$wid" 1280 1024 2>/dev/null
+                xdotool windowsize "$wid" ${screen/x/ } 2>/dev/null
                 sleep 10
                 kill -STOP "$pid"; sleep 4; kill -CONT "$pid"
             fi

@@ -94,6 +94,9 @@ void _FailStart() {
 }
 
 TEST(Platform, AFailedStartKeepsItsReasonForTheExitHandlers) {
+    // A child of its own: the exit handlers of drivers other tests of this
+    // process started must not run in a fork of it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_STREQ(Platform_StartFailure(), "") << "before any failure";
     EXPECT_EXIT(_FailStart(), ::testing::ExitedWithCode(EXIT_FAILURE),
                 "cannot start: \"x\" broken\n\\[kept: halcyra: cannot start: \"x\" broken\n\\]");
