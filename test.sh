@@ -50,16 +50,23 @@ lane_start() {
     lanes+=("$name")
     lane_log[$name]=$(mktemp)
     lane_start_s[$name]=$SECONDS
-    "$@" >"${lane_log[$name]}" 2>&1 &
+    # The lane's last line: its status and when it ended.
+    {
+        local rc=0
+        "$@" || rc=$?
+        echo "$rc $SECONDS"
+    } >"${lane_log[$name]}" 2>&1 &
     lane_pid[$name]=$!
 }
 lane_end() {
-    local name=$1 rc=0
-    wait "${lane_pid[$name]}" || rc=$?
+    local name=$1 log rc end
+    wait "${lane_pid[$name]}" || true
+    log=${lane_log[$name]}
+    read -r rc end < <(tail -n 1 "$log")
     echo "=== $name (beside the stages above)"
-    cat "${lane_log[$name]}"
-    rm -f "${lane_log[$name]}"
-    echo "=== $name: $([ $rc -eq 0 ] && echo passed || echo "FAILED ($rc)") in $((SECONDS - ${lane_start_s[$name]})) s"
+    sed '$d' "$log"
+    rm -f "$log"
+    echo "=== $name: $([ "$rc" -eq 0 ] && echo passed || echo "FAILED ($rc)") in $((end - ${lane_start_s[$name]})) s"
     [ $status -ne 0 ] || status=$rc
 }
 sanitized() { (sanitizer_env && "$@"); }
@@ -90,5 +97,5 @@ fi
 for name in "${lanes[@]}"; do lane_end "$name"; done
 total=$((SECONDS - start))
 echo "=== all stages: $total s, $(awk -v t=$total -v b=$first_build \
-    'BEGIN { printf "%.1f", b > 0 ? t / b : 0 }') times the first build ($first_build s)"
+    'BEGIN { printf "%.1f", (b > 0 ? t / b : 0) }') times the first build ($first_build s)"
 exit $status

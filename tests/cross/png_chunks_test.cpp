@@ -92,7 +92,7 @@ TEST_F(PNGChunks, ChunkLongerThanTheFileFailsWithoutAllocatingItsLength) {
     ASSERT_TRUE(PNGFixture_Write(path, PNGFixture_Make(2, 2, PNG_COLOR_TYPE_RGB, 8)));
     std::string bytes = AfterHeader(ReadAll(path), Chunk("iTXt", "short", 0x4dffff0a));
     std::string damaged = Save("long_text.png", bytes);
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef RUVO_SANITIZE_BUILD
     GTEST_SKIP() << "glibc keeps no allocation statistics under AddressSanitizer";
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
