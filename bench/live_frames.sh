@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # live_frames: the real show's frames as a viewer gets them.
 #
-#   cd build && ../bench/live_frames.sh [HALCYRA] [SECONDS]
+#   cd build && ../bench/live_frames.sh [HALCYRA] [SECONDS] [WxH]
 #
 # Runs the show (default ./halcyra, from the current directory so that it
-# finds assets/) on a 640 x 480 virtual screen of its own (Xvfb; the
-# full-screen window is then 640 x 480) with OpenAL Soft's null output, for
+# finds assets/) on a virtual screen of its own (Xvfb, 640 x 480 unless WxH
+# is given; the full-screen window is the screen) with OpenAL Soft's null output, for
 # SECONDS (default: the whole show, until it ends itself), with the frame log
 # (RUVO_FRAME_LOG, see pc-platform.h). Then prints, over the frames drawn
 # while the music plays:
@@ -21,20 +21,17 @@
 set -u
 bin=${1:-./halcyra}
 seconds=${2:-}
+size=${3:-640x480}
 [ -x "$bin" ] || { echo "live_frames: no program $bin" >&2; exit 1; }
 command -v Xvfb >/dev/null || { echo "live_frames: needs Xvfb" >&2; exit 1; }
 
 log=${LIVE_FRAMES_LOG:-$(mktemp)}
-dir=$(mktemp -d)
-mkfifo "$dir/display"
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$dir/display" >/dev/null 2>&1 &
-xvfb=$!
-read -r -t 20 number <"$dir/display"
-rm -rf "$dir"
-trap 'kill "$xvfb" 2>/dev/null; [ -n "${LIVE_FRAMES_LOG:-}" ] || rm -f "$log"' EXIT
-[ -n "${number:-}" ] || { echo "live_frames: no virtual display" >&2; exit 1; }
+# shellcheck source=scripts/private-display.sh
+. "$(dirname "$0")/../scripts/private-display.sh"
+private_display "$size"
+trap 'kill "$private_display_pid" 2>/dev/null; [ -n "${LIVE_FRAMES_LOG:-}" ] || rm -f "$log"' EXIT
 
-export DISPLAY=:$number ALSOFT_DRIVERS=null
+export ALSOFT_DRIVERS=null
 if [ -n "$seconds" ]; then
     RUVO_FRAME_LOG=$log timeout -s INT "$seconds" "$bin" >/dev/null 2>&1
 else
@@ -83,7 +80,7 @@ intervals=$(figure swap | sort -g | awk '{ v[NR] = $1 } END {
         v[int(0.99 * (NR - 1) + 0.5) + 1], v[NR] }')
 repeats=$(figure repeat | wc -l)
 rawRepeats=$(figure rawrepeat | wc -l)
-echo "live_frames: $bin, 640 x 480, null audio output"
+echo "live_frames: $bin, ${size/x/ x }, null audio output"
 awk -v f="$frames" -v s="$span" -v i="$intervals" -v r="$repeats" -v rr="$rawRepeats" 'BEGIN {
     split(i, t, " ")
     printf "%d frames while the music plays, over %.1f s: %.2f frames a second\n", f, s, (f - 1) / s
