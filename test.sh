@@ -63,6 +63,8 @@ lane_end() {
     wait "${lane_pid[$name]}" || true
     log=${lane_log[$name]}
     read -r rc end < <(tail -n 1 "$log")
+    # A lane stopped before its last line counts as failed.
+    [[ ${rc:-} =~ ^[0-9]+$ ]] || rc=1 end=$SECONDS
     echo "=== $name (beside the stages above)"
     sed '$d' "$log"
     rm -f "$log"

@@ -12,15 +12,9 @@
 set -u
 bin=${1:?usage: workbench_edit.sh HALCYRA}
 tracks_tool="$RUVO_BINARY_DIR/tools/ruvo-tracks/ruvo-tracks"
-# shellcheck source=scripts/private-display.sh
-. "$(dirname "$0")/../../scripts/private-display.sh"
-private_display
-# shellcheck source=tests/e2e/escape.inc
-. "$(dirname "$0")/escape.inc"
-work=$(mktemp -d)
-trap 'rm -rf "$work"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; kill "$private_display_pid" 2>/dev/null' EXIT
-out=$work/out.txt
-log=$work/frames.log
+# shellcheck source=tests/e2e/frame_log_wait.inc
+. "$(dirname "$0")/frame_log_wait.inc"
+workbench_test_start
 fail() {
     echo "FAIL: $*"
     echo "--- output:"; cat "$out"
@@ -28,8 +22,6 @@ fail() {
     exit 1
 }
 
-# shellcheck source=tests/e2e/frame_log_wait.inc
-. "$(dirname "$0")/frame_log_wait.inc"
 # The last frame's row.
 last_row() { tail -n 1 "$log" | awk '{print $4}'; }
 
