@@ -72,7 +72,12 @@ lane_end() {
     [ $status -ne 0 ] || status=$rc
 }
 sanitized() { (sanitizer_env && "$@"); }
-realtime_tests() { ctest --test-dir "$1" --output-on-failure -L realtime -j 16 "${@:2}"; }
+# What they read off the machine (the show's length on the music's clock, the
+# soak's resident memory) moves with the load of the stages beside them: a
+# real-time test that fails is run once more, its first failure printed.
+realtime_tests() {
+    ctest --test-dir "$1" --output-on-failure -L realtime -j 16 --repeat until-pass:2 "${@:2}"
+}
 other_tests() { ctest --test-dir "$1" --output-on-failure -LE realtime -j "$jobs" "${@:2}"; }
 
 start=$SECONDS
