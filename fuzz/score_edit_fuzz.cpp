@@ -1,4 +1,4 @@
-// Fuzz target: the workbench's score writer (demo/score_edit). The input is a
+// Fuzz target: the workbench's score writer (workbench/score_edit). The input is a
 // score text, a NUL byte, then up to 8 edits, four bytes each (the score parser
 // refuses NUL, so the text cannot hold one):
 //   byte 0   bits 0-1: put a key (value from a table), remove a key, cycle a
@@ -21,7 +21,7 @@
 // and redoes them to the last.
 #include "fuzz_support.h"
 
-#include "../demo/score_edit.h"
+#include "score_edit.h"
 #include "rocket/score.h"
 
 #include <algorithm>

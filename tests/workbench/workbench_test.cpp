@@ -1,6 +1,6 @@
 // The workbench: which key does what, where moves go, the loop, the end and
 // the status line; then the keys on the running show (frame clock).
-#include "demo_test_helpers.h"
+#include "demo/demo_test_helpers.h"
 #include "score_reload.h"
 #include "workbench.h"
 
