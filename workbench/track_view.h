@@ -104,3 +104,9 @@ TrackViewBox TrackView_Letterbox(int width, int height);
 // current whole row and the scroll kept from the last frame (the group's
 // first column shown; the returned layout's firstColumn is the next one).
 TrackViewLayout TrackView_Layout(int width, int height, int selected, int row, int firstColumn);
+
+// Draws the layout in its panel's viewport with its own projection: the
+// selected track's curve from `track`, the current row marked on it. Leaves
+// the GL state at rest; the caller puts its viewport back.
+struct sync_track;
+void TrackView_Draw(const TrackViewLayout& layout, const sync_track* track, int row);
