@@ -25,6 +25,8 @@
 //   percentile over the run from a second after the music's first step on.
 // Goals for the show clock: 0 repeated rows, 99th percentile deviation under
 // 1 ms, end difference under 5 ms.
+#include "show_time.h"
+
 #include "rocket/ruvo-rocket.h"
 #include "ruvo/pc-music.h"
 #include "ruvo/pc-platform.h"
@@ -46,12 +48,9 @@
 
 namespace {
 
-// The show's tempo.
-const float kBeatsPerMinute = 140.0f;
-const int kRowsPerBeat = 4;
 // An hour: no music of a show is longer, and the tables stay small.
 const double kMostSeconds = 3600.0;
-const double kRowRate = Rocket_RowsPerSecond(kBeatsPerMinute, kRowsPerBeat);
+const double kRowRate = ShowTime_RowsPerSecond();
 
 double _Now() {
     return Platform_GetClockSeconds();
@@ -225,7 +224,7 @@ int main(int argc, char** argv) {
     std::mt19937 random(16700);
     std::uniform_real_distribution<double> jitter(-0.003, 0.003);
 
-    Rocket_Init(music, kBeatsPerMinute, kRowsPerBeat);
+    Rocket_Init(music, (float)kShowBeatsPerMinute, kShowRowsPerBeat);
     std::thread poller(_Poll, music->source, &stop, &steps);
     Rocket_StartSync();
     const double start = _Now();

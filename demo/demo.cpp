@@ -6,6 +6,7 @@
 // one row Rocket_UpdateRow set for this update. The traffic's only state is
 // carOffset, the blips' only state is blipSize.
 #include "demo.h"
+#include "show_time.h"
 
 #include "rocket_tracks.h"
 
@@ -251,7 +252,7 @@ void Demo::Init() {
     // A demo runs without a pointer over its picture.
     if (glutGetWindow()) glutSetCursor(GLUT_CURSOR_NONE);
 
-    if (!Rocket_Init(music, kDemoBeatsPerMinute, kDemoRowsPerBeat)) ruvo_DoProgramExit();
+    if (!Rocket_Init(music, (float)kShowBeatsPerMinute, kShowRowsPerBeat)) ruvo_DoProgramExit();
     _Demo_WarmUp(*this);
     Rocket_StartSync();
     currentScene = 1;

@@ -47,11 +47,6 @@ double Demo_EndRow();
 enum { kDemoTextCount = 12 };
 extern const char* const texts[kDemoTextCount];
 
-// The music's tempo, from which the sync controller counts its rows.
-const float kDemoBeatsPerMinute = 140.0f;
-const int kDemoRowsPerBeat = 4;
-const int kDemoRowsPerBar = 4 * kDemoRowsPerBeat; // four beats a bar
-
 // The show's asset files, relative to the working directory.
 extern const char* const kDemoMusicPath;
 extern const char* const kDemoTexturePath;

@@ -3,6 +3,7 @@
 #include "host.h"
 
 #include "demo.h"
+#include "show_time.h"
 
 #include "rocket/ruvo-rocket.h"
 #include "ruvo/pc-offscreen.h"
@@ -35,10 +36,6 @@ static long nextFrame_ = 0;
 static double frameSeconds_ = 0.0;
 static double lastUpdateSeconds_ = 0.0;
 static float frameDelta_ = 0.0f;
-
-double Host_RowAt(double seconds) {
-    return seconds * Rocket_RowsPerSecond(kDemoBeatsPerMinute, kDemoRowsPerBeat);
-}
 
 // ---------------------------------------------------------------------------
 // Start-up.
@@ -192,6 +189,6 @@ void Host_Rewind() {
 }
 
 void Host_HoldAtRow(double row) {
-    frameSeconds_ = row / Host_RowAt(1.0);
+    frameSeconds_ = ShowTime_SecondsAt(row);
     Rocket_UpdateRow();
 }

@@ -20,14 +20,10 @@
 //
 // The sync controller is driven through its calls only: the frame clock is
 // the controller's clock (Rocket_SetClock), Host_Rewind moves its row. Times
-// are seconds of show time, rows the controller's (Host_RowAt).
+// are seconds of show time, rows the controller's (show_time).
 //
 // A process starts the show once; everything the host keeps is per process.
 #pragma once
-
-// The sync row at a show time: the music's tempo, kDemoBeatsPerMinute at
-// kDemoRowsPerBeat.
-double Host_RowAt(double seconds);
 
 // The show reads its assets from "assets/" in the working directory. When
 // the working directory has none, the executable's folder or one of the two

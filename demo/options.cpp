@@ -2,7 +2,7 @@
 #include "options.h"
 
 #include "demo.h"
-#include "host.h"
+#include "show_time.h"
 
 #include <cerrno>
 #include <climits>
@@ -32,12 +32,6 @@ const char* const kOptionsUsage =
 // Far beyond any show: keeps every row and its seconds well inside int.
 static const int kMostRows = 1 << 24;
 
-void Options_BarBeat(int row, int* bar, int* beat) {
-    if (row < 0) row = 0;
-    *bar = row / kDemoRowsPerBar + 1;
-    *beat = row % kDemoRowsPerBar / kDemoRowsPerBeat + 1;
-}
-
 // A whole number of the whole text, digits only; false otherwise.
 static bool _Options_Count(const char* text, size_t length, long* value) {
     if (length == 0 || length > 9) return false;
@@ -60,15 +54,15 @@ bool Options_ParseTime(const char* text, int* row, std::string* error) {
             *error = "time " + quoted + ": bar and beat are whole numbers from 1, as 5:1";
             return false;
         }
-        if (beat > 4) {
+        if (beat > kShowBeatsPerBar) {
             *error = "time " + quoted + ": a bar has 4 beats";
             return false;
         }
-        if (bar > kMostRows / kDemoRowsPerBar) {
+        if (bar > kMostRows / kShowRowsPerBar) {
             *error = "time " + quoted + ": too far";
             return false;
         }
-        *row = (int)((bar - 1) * kDemoRowsPerBar + (beat - 1) * kDemoRowsPerBeat);
+        *row = (int)((bar - 1) * kShowRowsPerBar + (beat - 1) * kShowRowsPerBeat);
         return true;
     }
     char* end = nullptr;
@@ -79,7 +73,7 @@ bool Options_ParseTime(const char* text, int* row, std::string* error) {
         *error = "time " + quoted + ": seconds (30, 12.5) or bar:beat (5:1)";
         return false;
     }
-    const double rows = Host_RowAt(seconds);
+    const double rows = ShowTime_RowAt(seconds);
     if (rows > (double)kMostRows) {
         *error = "time " + quoted + ": too far";
         return false;

@@ -42,6 +42,3 @@ OptionsResult Options_Parse(int argc, const char* const* argv, ShowOptions* opti
 bool Options_ParseTime(const char* text, int* row, std::string* error);
 // "WxH", each side 16 to 16384 pixels.
 bool Options_ParseSize(const char* text, int* width, int* height, std::string* error);
-
-// Bar and beat (both from 1) of a row, the beat counted whole.
-void Options_BarBeat(int row, int* bar, int* beat);

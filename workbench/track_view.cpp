@@ -2,6 +2,7 @@
 #include "track_view.h"
 
 #include "demo.h"
+#include "show_time.h"
 
 #include "ruvo/pc-platform.h"
 
@@ -146,8 +147,8 @@ TrackViewLayout TrackView_Layout(int width, int height, int selected, int row, i
         TrackViewLine line;
         line.row = r;
         line.current = r == row;
-        line.bar = r % kDemoRowsPerBar == 0;
-        line.beat = r % kDemoRowsPerBeat == 0;
+        line.bar = r % kShowRowsPerBar == 0;
+        line.beat = r % kShowRowsPerBeat == 0;
         for (const TrackViewColumn& column : layout.columns)
             line.cells.push_back(_TrackView_Cell(*kTrackTable[column.track].track, r));
         layout.lines.push_back(line);

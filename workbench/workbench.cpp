@@ -6,6 +6,7 @@
 #include "rocket_tracks.h"
 #include "score_edit.h"
 #include "score_reload.h"
+#include "show_time.h"
 #include "track_table.h"
 #include "track_view.h"
 
@@ -32,8 +33,6 @@
 #include <cstring>
 #include <malloc.h>
 #include <vector>
-
-static const int kRowsPerPhrase = 4 * kDemoRowsPerBar;
 
 // Keys typed since the last update, in order, as the key hook gave them;
 // more than fit between two ticks are dropped.
@@ -94,13 +93,6 @@ static int framesCounted_ = 0;
 static double framesSince_ = 0.0;
 static double framesPerSecond_ = 0.0;
 
-// The whole row the show stands on. A row set by a move comes back from the
-// music a fraction of a sample short (33.5357 s is 1478924.9 samples), so a
-// row that close to the next whole one counts as that one.
-static int _Workbench_WholeRow(double row) {
-    return (int)floor(row + 1e-3);
-}
-
 WorkbenchAction Workbench_ActionOfKey(int key, bool special) {
     if (special) {
         switch (key) {
@@ -125,22 +117,18 @@ WorkbenchAction Workbench_ActionOfKey(int key, bool special) {
 int Workbench_MoveRow(WorkbenchAction action, int row, int lastRow) {
     long target = row;
     switch (action) {
-        case WorkbenchBeatBack: target -= kDemoRowsPerBeat; break;
-        case WorkbenchBeatOn: target += kDemoRowsPerBeat; break;
-        case WorkbenchBarBack: target -= kDemoRowsPerBar; break;
-        case WorkbenchBarOn: target += kDemoRowsPerBar; break;
-        case WorkbenchPhraseBack: target -= kRowsPerPhrase; break;
-        case WorkbenchPhraseOn: target += kRowsPerPhrase; break;
+        case WorkbenchBeatBack: target -= kShowRowsPerBeat; break;
+        case WorkbenchBeatOn: target += kShowRowsPerBeat; break;
+        case WorkbenchBarBack: target -= kShowRowsPerBar; break;
+        case WorkbenchBarOn: target += kShowRowsPerBar; break;
+        case WorkbenchPhraseBack: target -= kShowRowsPerPhrase; break;
+        case WorkbenchPhraseOn: target += kShowRowsPerPhrase; break;
         case WorkbenchHome: target = 0; break;
         default: break;
     }
     if (target > lastRow) target = lastRow;
     if (target < 0) target = 0;
     return (int)target;
-}
-
-int Workbench_PhraseStart(int row) {
-    return row < 0 ? 0 : row / kRowsPerPhrase * kRowsPerPhrase;
 }
 
 int Workbench_LastRow() {
@@ -150,9 +138,9 @@ int Workbench_LastRow() {
 }
 
 void Workbench_FormatStatus(const WorkbenchStatus& s, char* text, size_t size) {
-    const int row = _Workbench_WholeRow(s.row);
+    const int row = ShowTime_WholeRow(s.row);
     int bar, beat;
-    Options_BarBeat(row, &bar, &beat);
+    ShowTime_BarBeat(row, &bar, &beat);
     char caption[24] = "-";
     if (s.caption >= 0) snprintf(caption, sizeof caption, "%d", s.caption);
     snprintf(text, size, "T %.2fs  row %d  bar %d:%d  scene %d  caption %s  %.0f fps%s%s",
@@ -250,7 +238,7 @@ static void _Workbench_SetPaused(bool paused) {
     Rocket_Pause(paused);
     // Paused, the show stands on a whole row, the one the track view's
     // cursor is on and the edits key: the picture is the keys' own.
-    if (paused) Rocket_SetRow(_Workbench_WholeRow(Rocket_GetRow()));
+    if (paused) Rocket_SetRow(ShowTime_WholeRow(Rocket_GetRow()));
 }
 
 static void _Workbench_Apply(WorkbenchAction action, int lastRow) {
@@ -259,7 +247,7 @@ static void _Workbench_Apply(WorkbenchAction action, int lastRow) {
         case WorkbenchPause: _Workbench_SetPaused(!paused_); break;
         case WorkbenchLoop:
             looping_ = !looping_;
-            loopStart_ = Workbench_PhraseStart(_Workbench_WholeRow(Rocket_GetRow()));
+            loopStart_ = ShowTime_PhraseStart(ShowTime_WholeRow(Rocket_GetRow()));
             break;
         case WorkbenchWriteTracks: {
             std::string message;
@@ -269,10 +257,9 @@ static void _Workbench_Apply(WorkbenchAction action, int lastRow) {
             break;
         }
         default: {
-            const int row =
-                Workbench_MoveRow(action, _Workbench_WholeRow(Rocket_GetRow()), lastRow);
+            const int row = Workbench_MoveRow(action, ShowTime_WholeRow(Rocket_GetRow()), lastRow);
             Rocket_SetRow(row);
-            loopStart_ = Workbench_PhraseStart(row);
+            loopStart_ = ShowTime_PhraseStart(row);
             break;
         }
     }
@@ -282,7 +269,7 @@ static void _Workbench_Apply(WorkbenchAction action, int lastRow) {
 // The editor
 
 static int _Workbench_Row() {
-    return _Workbench_WholeRow(Rocket_GetRow());
+    return ShowTime_WholeRow(Rocket_GetRow());
 }
 
 static const sync_track* _Workbench_Track(int index) {
@@ -356,7 +343,7 @@ static void _Workbench_StepKey(int step, int lastRow) {
     }
     if (target < 0) return;
     Rocket_SetRow(std::min(std::max(target, 0), lastRow));
-    loopStart_ = Workbench_PhraseStart(_Workbench_Row());
+    loopStart_ = ShowTime_PhraseStart(_Workbench_Row());
 }
 
 // The names that start with what is typed, and their longest common start.
@@ -625,7 +612,7 @@ static void _Workbench_Press(const WorkbenchKey& k, int lastRow) {
         if ((k.modifiers & InputShift) && (k.key == GLUT_KEY_UP || k.key == GLUT_KEY_DOWN)) {
             const int to = std::min(std::max(row + (k.key == GLUT_KEY_UP ? 1 : -1), 0), lastRow);
             Rocket_SetRow(to);
-            loopStart_ = Workbench_PhraseStart(to);
+            loopStart_ = ShowTime_PhraseStart(to);
             return;
         }
         _Workbench_Apply(Workbench_ActionOfKey(k.key, true), lastRow);
@@ -718,7 +705,7 @@ void Workbench_Update() {
         }
     }
     const double row = Rocket_GetRow();
-    const long loopEnd = std::min((long)loopStart_ + kRowsPerPhrase, (long)lastRow + 1);
+    const long loopEnd = std::min((long)loopStart_ + kShowRowsPerPhrase, (long)lastRow + 1);
     if (looping_ && (row >= (double)loopEnd || row < loopStart_)) {
         Rocket_SetRow(loopStart_);
     } else if (!looping_ && row > (double)lastRow) {

@@ -65,8 +65,6 @@ enum WorkbenchAction {
 WorkbenchAction Workbench_ActionOfKey(int key, bool special);
 // Where a move from `row` goes: between 0 and lastRow. Other actions stay.
 int Workbench_MoveRow(WorkbenchAction action, int row, int lastRow);
-// The first row of the four-bar phrase that holds `row`.
-int Workbench_PhraseStart(int row);
 // The last row the show plays on the workbench: the whole row before the
 // one where the show ends (Demo_EndRow), or INT_MAX when it never does.
 int Workbench_LastRow();

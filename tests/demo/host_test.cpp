@@ -1,8 +1,9 @@
-// The show's host: the tempo it counts rows by, the frame clock's updates, a
+// The show's host: the frame clock's updates, a
 // frame between two frames that leaves no trace (traffic, blips, the city's
 // camera, the generator), and the rewind. The
 // start-up itself is checked against the live window in capture_test.
 #include "demo_test_helpers.h"
+#include "show_time.h"
 
 #include <gtest/gtest.h>
 
@@ -21,21 +22,14 @@ class HostTest : public ::testing::Test {
 
 } // namespace
 
-TEST(HostTempo, RowsRunAt140BeatsOf4Rows) {
-    EXPECT_DOUBLE_EQ(Host_RowAt(0), 0);
-    EXPECT_DOUBLE_EQ(Host_RowAt(60), 560);
-    EXPECT_NEAR(Host_RowAt(60.0 / 140.0), 4, 1e-12) << "one beat";
-    EXPECT_NEAR(Host_RowAt(112.2857), 1048, 1e-3) << "the show's last key";
-}
-
 TEST_F(HostTest, FrameUpdatesMoveTheRowAndTheTraffic) {
     // At 60 frames a second, 60 updates: frames 0 to 59, 1 s of traffic from
     // frame 0's own step. 20.1 units a second wrap once at 385 / 20 = 19.25.
     for (int k = 0; k < 60; k++) Host_Update();
-    EXPECT_NEAR(Rocket_GetRow(), Host_RowAt(59.0 / 60.0), 1e-4);
+    EXPECT_NEAR(Rocket_GetRow(), ShowTime_RowAt(59.0 / 60.0), 1e-4);
     EXPECT_NEAR(demo.carOffset, 0.85f, 1e-3);
     Host_Update();
-    EXPECT_NEAR(Rocket_GetRow(), Host_RowAt(1.0), 1e-4);
+    EXPECT_NEAR(Rocket_GetRow(), ShowTime_RowAt(1.0), 1e-4);
 }
 
 TEST_F(HostTest, AFrameBetweenTwoFramesIsDrawnAtItsTimeAndLeavesNoTrace) {
@@ -43,7 +37,7 @@ TEST_F(HostTest, AFrameBetweenTwoFramesIsDrawnAtItsTimeAndLeavesNoTrace) {
     const float car = demo.carOffset, blip = demo.blipSize;
 
     Host_DrawFrameAt(1.005);
-    EXPECT_NEAR(Rocket_GetRow(), Host_RowAt(1.005), 1e-4) << "drawn at its own time";
+    EXPECT_NEAR(Rocket_GetRow(), ShowTime_RowAt(1.005), 1e-4) << "drawn at its own time";
     EXPECT_EQ(demo.carOffset, car);
     EXPECT_EQ(demo.blipSize, blip);
     Host_DrawFrameAt(1.5);
@@ -61,8 +55,8 @@ TEST_F(HostTest, AFrameBetweenTwoFramesIsDrawnAtItsTimeAndLeavesNoTrace) {
 
 TEST_F(HostTest, AFrameBetweenTwoCityFramesPutsTheCameraAndTheGeneratorBack) {
     // The city's camera turns between 40 and 40.005 s.
-    ASSERT_NE(sync_get_val(cube_camera_yaw, Host_RowAt(40.0)),
-              sync_get_val(cube_camera_yaw, Host_RowAt(40.005)));
+    ASSERT_NE(sync_get_val(cube_camera_yaw, ShowTime_RowAt(40.0)),
+              sync_get_val(cube_camera_yaw, ShowTime_RowAt(40.005)));
     Host_DrawFrameAt(40.0);
     ASSERT_EQ(demo.currentScene, DemoSceneCity);
     const DemoFrameState before = Demo_KeepFrameState(demo);

@@ -2,7 +2,7 @@
 // generators/radio-tekno), decoded with libvorbisfile: format, length, headroom,
 // loudness and the tempo that the show's rows are computed from.
 #include "demo.h"
-#include "host.h"
+#include "show_time.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 namespace {
 
 // The tempo the show counts its rows from.
-const double kRowsPerSecond = Host_RowAt(1.0);
-const double kBeatSeconds = 60.0 / kDemoBeatsPerMinute;
+const double kRowsPerSecond = ShowTime_RowsPerSecond();
+const double kBeatSeconds = 60.0 / kShowBeatsPerMinute;
 const double kShowEndSeconds = 1048.0 / kRowsPerSecond;
 
 struct DecodedMusic {
@@ -221,5 +221,5 @@ TEST(MusicAsset, KicksLandOnTheBeatGridAt140Bpm) {
     ASSERT_GE(spacing.size(), 100u);
     std::nth_element(spacing.begin(), spacing.begin() + spacing.size() / 2, spacing.end());
     double bpm = 60.0 / spacing[spacing.size() / 2];
-    EXPECT_NEAR(bpm, kDemoBeatsPerMinute, 0.5);
+    EXPECT_NEAR(bpm, kShowBeatsPerMinute, 0.5);
 }

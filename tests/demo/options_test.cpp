@@ -1,6 +1,7 @@
 // The show's command line: every option, times as seconds and bar:beat, and
 // the refusals.
 #include "options.h"
+#include "show_time.h"
 
 #include <gtest/gtest.h>
 
@@ -84,23 +85,16 @@ TEST(Options, Times) {
     }
 }
 
-TEST(Options, BarBeatOfRows) {
-    struct Case {
-        int row, bar, beat;
-    } cases[] = {{0, 1, 1}, {3, 1, 1}, {4, 1, 2}, {15, 1, 4}, {16, 2, 1}, {280, 18, 3}, {-5, 1, 1}};
-    for (const Case& c : cases) {
+TEST(Options, BarBeatTextsStartAtTheirRowsBeat) {
+    // The show's bar:beat of a row, written and read back, is the row's beat.
+    for (int row : {0, 3, 4, 15, 16, 280, 1047}) {
         int bar = 0, beat = 0;
-        Options_BarBeat(c.row, &bar, &beat);
-        EXPECT_EQ(bar, c.bar) << c.row;
-        EXPECT_EQ(beat, c.beat) << c.row;
-        // And back: the bar:beat text starts at the row's beat.
-        if (c.row >= 0) {
-            int row = -1;
-            std::string error;
-            const std::string text = std::to_string(bar) + ":" + std::to_string(beat);
-            ASSERT_TRUE(Options_ParseTime(text.c_str(), &row, &error)) << error;
-            EXPECT_EQ(row, c.row / 4 * 4);
-        }
+        ShowTime_BarBeat(row, &bar, &beat);
+        int parsed = -1;
+        std::string error;
+        const std::string text = std::to_string(bar) + ":" + std::to_string(beat);
+        ASSERT_TRUE(Options_ParseTime(text.c_str(), &parsed, &error)) << error;
+        EXPECT_EQ(parsed, row / 4 * 4) << text;
     }
 }
 

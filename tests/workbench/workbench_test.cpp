@@ -3,6 +3,7 @@
 #include "demo/demo_test_helpers.h"
 #include "score_reload.h"
 #include "workbench.h"
+#include "show_time.h"
 
 #include "rocket_tracks.h"
 #include "ruvo/pc-input.h"
@@ -79,13 +80,6 @@ TEST(Workbench, MovesByBeatsBarsAndPhrasesWithinTheShow) {
             << "action " << c.action << " from " << c.row;
 }
 
-TEST(Workbench, PhrasesAreFourBars) {
-    struct Case {
-        int row, start;
-    } cases[] = {{0, 0}, {63, 0}, {64, 64}, {280, 256}, {1047, 1024}, {-1, 0}};
-    for (const Case& c : cases) EXPECT_EQ(Workbench_PhraseStart(c.row), c.start) << c.row;
-}
-
 TEST(Workbench, TheShowsLastRowIsBeforeItsEnd) {
     EXPECT_EQ(Workbench_LastRow(), 1047);
 }
@@ -148,7 +142,7 @@ TEST_F(WorkbenchShow, PausedTheRowStandsStillAndMovesStillWork) {
     EXPECT_EQ(Rocket_GetRow(), 0.0);
     Press(' ');
     Tick(60);
-    EXPECT_NEAR(Rocket_GetRow(), Host_RowAt(1.0), 0.2) << "playing again from the start";
+    EXPECT_NEAR(Rocket_GetRow(), ShowTime_RowAt(1.0), 0.2) << "playing again from the start";
 }
 
 TEST_F(WorkbenchShow, LoopsTheFourBarPhrase) {

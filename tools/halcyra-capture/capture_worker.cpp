@@ -9,6 +9,7 @@
 
 #include "demo.h"
 #include "host.h"
+#include "show_time.h"
 
 #include "ruvo/pc-platform.h"
 #include "ruvo/ruvo-font.h"
@@ -92,7 +93,7 @@ static void _Capture_Label(int width, int height, double seconds) {
     glVertex2f(0, 14);
     glEnd();
     char text[64];
-    snprintf(text, sizeof text, "%.1f s  row %.0f", seconds, Host_RowAt(seconds));
+    snprintf(text, sizeof text, "%.1f s  row %.0f", seconds, ShowTime_RowAt(seconds));
     Font_Print(demo.font, 0xFFFFFFFF, 3, 11, 9, text);
 }
 

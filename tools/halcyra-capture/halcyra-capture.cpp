@@ -15,6 +15,7 @@
 
 #include "demo.h"
 #include "host.h"
+#include "show_time.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -104,7 +105,7 @@ static Output _Capture_CheckOutput(CaptureOptions* options) {
 static long _Capture_ShowFrames(double fps) {
     const double endRow = Demo_EndRow();
     for (long k = 0;; k++)
-        if (Host_RowAt((double)k / fps) >= endRow || k > 3600L * 240) return k;
+        if (ShowTime_RowAt((double)k / fps) >= endRow || k > 3600L * 240) return k;
 }
 
 static std::vector<CaptureFrame> _Capture_AtFrames(const CaptureOptions& o,
