@@ -38,14 +38,14 @@ else
     RUVO_FRAME_LOG=$log "$bin" >/dev/null 2>&1
 fi
 
-rate=$(awk 'BEGIN { printf "%.10f", 140 / 60 * 4 }')
-# Columns of a playing frame: frame update_s swap_s row music_s state.
-awk -v rate="$rate" '
+# Columns of a playing frame: frame update_s swap_s row music_s state
+# whole_row show_s (the row's show time, as the show counts it).
+awk '
     NR == 1 || $6 != 0 { have = 0; next }
     {
         if (have) {
             swap = ($3 - pswap) * 1e3; update = ($2 - pupdate) * 1e3
-            advance = ($4 - prow) / rate * 1e3
+            advance = ($8 - pshow) * 1e3
             raw = ($5 - pmusic) * 1e3
             print "swap", swap
             print "dswap", advance - swap
@@ -57,7 +57,7 @@ awk -v rate="$rate" '
             first = $3
         }
         last = $3; n++
-        pswap = $3; pupdate = $2; prow = $4; pmusic = $5; have = 1
+        pswap = $3; pupdate = $2; prow = $4; pmusic = $5; pshow = $8; have = 1
     }
     END { print "frames", n; print "span", (last - first) }
 ' "$log" >"$log.figures"

@@ -16,6 +16,8 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,11 +46,24 @@ static PlatformViewport _Host_LogicalScreen() {
     return {0, 0, ruvo_GetScreenWidth(), ruvo_GetScreenHeight()};
 }
 
+// The frame log's note: the controller's, then the whole row the show
+// stands on and the row's show time, so that what reads the log need not
+// know the show's tempo.
+static void _Host_FrameNote(char* text, size_t size) {
+    Rocket_FrameNote(text, size);
+    const size_t length = strlen(text);
+    if (length == 0) return;
+    const double row = Rocket_GetRow();
+    snprintf(text + length, size - length, " %d %.6f", ShowTime_WholeRow(row),
+             ShowTime_SecondsAt(row));
+}
+
 static void _Host_StartShow() {
     glViewport(view_.x, view_.y, view_.width, view_.height);
     ruvo_InitOrthoProjection();
     glClearColor(0.4f, 0.4f, 0.39f, 1.0f);
     demo.Init();
+    Platform_SetFrameNote(_Host_FrameNote);
 }
 
 static bool _Host_HasAssets(const std::string& folder) {

@@ -37,9 +37,7 @@ void Rocket_SetMusicPosition(RocketMusicPosition position) {
     musicPosition_ = position ? position : Music_GetElapsedSeconds;
 }
 
-// The frame log's note (pc-platform.h): the row drawn, the music position
-// read, the state.
-static void _Rocket_FrameNote(char* text, size_t size) {
+void Rocket_FrameNote(char* text, size_t size) {
     if (instance)
         snprintf(text, size, "%.6f %.6f %d", instance->row, (double)instance->time,
                  (int)instance->state);
@@ -176,7 +174,7 @@ bool Rocket_Init(Music* music, float beatsPerMinute, int rowsPerBeat) {
     sync->windowSince = now;
     _Rocket_Anchor(sync, now, sync->seconds);
     sync->secondsAt = now;
-    Platform_SetFrameNote(_Rocket_FrameNote);
+    Platform_SetFrameNote(Rocket_FrameNote);
     return true;
 }
 

@@ -147,6 +147,11 @@ int Rocket_GetRowInt();      // floor
 float Rocket_GetTime();      // the music position read by the last update
 double Rocket_GetShowTime(); // the show clock at the last update: row / rows per second
 int Rocket_GetState();
+// The frame log's note (pc-platform.h), which Rocket_Init installs: "ROW
+// MUSIC_S STATE", the row drawn, the music position read and the state.
+// Nothing without a controller. A program that adds to the note calls it
+// from its own.
+void Rocket_FrameNote(char* text, size_t size);
 
 float Rocket_Float(const sync_track* track);
 double Rocket_Double(const sync_track* track);

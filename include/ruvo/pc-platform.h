@@ -20,7 +20,9 @@
 // Platform_GetClockSeconds with six decimals; NOTE is the text of the note
 // provider (Platform_SetFrameNote), empty without one. The sync controller
 // provides "ROW MUSIC_S STATE": the row the frame was drawn at, the music
-// position read at that update and the transport state (0 playing). The first
+// position read at that update and the transport state (0 playing); the
+// show adds "WHOLE_ROW SHOW_S", the whole row it stands on and the row's
+// show time (demo/show_time). The first
 // line is a "#" header. A file that cannot be opened is reported once on
 // standard error and the show runs on without the log. Lines are written as
 // they come, so a killed run keeps every frame it showed.

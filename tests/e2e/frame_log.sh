@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The real show with RUVO_FRAME_LOG set writes one line per frame it shows:
-# frame number, update and swap times, and the sync controller's note (row,
-# music position, state). Checked over the first seconds of the show: the
-# lines are well formed and in order, and while the music plays every frame
-# shows a later row than the one before (no frame repeats the previous row).
+# frame number, update and swap times, and the show's note (row, music
+# position, state, whole row, show time). Checked over the first seconds of
+# the show: the lines are well formed and in order, the whole row is the
+# row's (or the next one a hair away), and while the music plays every frame
+# shows a later row and show time than the one before (no frame repeats the
+# previous row).
 set -u
 bin=${1:?usage: frame_log.sh HALCYRA}
 # shellcheck source=scripts/private-display.sh
@@ -36,14 +38,18 @@ status=$exit_status
 report=$(awk '
     NR == 1 { next }
     function fail(text) { print text; failed = 1; exit }
-    NF != 6 { fail("line " NR " has " NF " fields") }
+    NF != 8 { fail("line " NR " has " NF " fields") }
+    $7 != int($7) || $4 < $7 - 0.01 || $4 >= $7 + 1 { fail("frame " $1 " at row " $4 " stands on row " $7) }
     $1 != NR - 2 { fail("line " NR " numbers frame " $1) }
     $3 < $2 { fail("frame " $1 " swapped before its update") }
     NR > 2 && $3 <= swap { fail("frame " $1 " swapped no later than the one before") }
     NR > 2 && $6 == 0 && state == 0 && $4 <= row {
         fail("frame " $1 " shows row " $4 " after row " row)
     }
-    { swap = $3; row = $4; state = $6; if ($6 == 0) playing++ }
+    NR > 2 && $6 == 0 && state == 0 && $8 <= show {
+        fail("frame " $1 " shows time " $8 " after " show)
+    }
+    { swap = $3; row = $4; state = $6; show = $8; if ($6 == 0) playing++ }
     END { if (!failed && playing < 150) print "only " playing " frames while playing" }
 ' "$log")
 [ -z "$report" ] || fail "$report"

@@ -24,7 +24,7 @@ fail() {
 }
 
 # The last frame's whole row.
-last_row() { tail -n 1 "$log" | awk '{ print int($4 + 1e-3) }'; }
+last_row() { tail -n 1 "$log" | awk '{ print $7 }'; }
 key() { xdotool key --window "$wid" "$@" 2>/dev/null; }
 
 # grab and grab_still read the picture below the top lines.

@@ -22,8 +22,9 @@ fail() {
     exit 1
 }
 
-# The last frame's row.
+# The last frame's row, and the whole row the show stands on.
 last_row() { tail -n 1 "$log" | awk '{print $4}'; }
+last_whole_row() { tail -n 1 "$log" | awk '{print $7}'; }
 
 # grab and grab_still read the picture below the top lines.
 grab_size=640x480 grab_crop=640:440:0:40
@@ -51,6 +52,7 @@ paused() { [ "$(last_state)" = 1 ]; }
 wait_for 10 paused || fail "not paused after Space"
 paused_at=$(frames)
 row=$(last_row)
+whole=$(last_whole_row)
 more_frames() { [ "$(frames)" -ge $((paused_at + 40)) ]; }
 wait_for 30 more_frames || fail "no frames drawn while paused"
 grab_still "$work/before.rgb"
@@ -125,7 +127,7 @@ row_moved() { [ "$(last_row)" != "$row" ]; }
 wait_for 10 row_moved || fail "Up did not move the row"
 sleep 0.2
 new_row=$(last_row)
-awk -v a="$row" -v b="$new_row" 'BEGIN { w = int(a + 1e-3) + 16; d = b - w; exit !(d > -0.01 && d < 0.01) }' ||
+[ "$(last_whole_row)" = $((whole + 16)) ] ||
     fail "Up moved from row $row to $new_row, not one bar"
 [ "$(last_state)" = 1 ] || fail "no longer paused after Up"
 other=$(awk -v from="$up_from" -v a="$row" -v b="$new_row" 'NR > from + 1 && $4 != a && $4 != b { print $4; exit }' "$log")
