@@ -166,7 +166,7 @@ TEST(MusicAsset, PeakStaysOneDecibelUnderFullScale) {
 TEST(MusicAsset, EvenLoudnessOverTheShow) {
     REQUIRE_MUSIC();
     const DecodedMusic& music = _Music();
-    const size_t barFrames = (size_t)(music.rate * 16 / kRowsPerSecond);
+    const size_t barFrames = (size_t)(music.rate * kShowRowsPerBar / kRowsPerSecond);
     const size_t showFrames = (size_t)(music.rate * kShowEndSeconds);
     std::vector<double> barDb;
     for (size_t at = 0; at < showFrames; at += barFrames) {

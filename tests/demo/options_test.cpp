@@ -94,7 +94,7 @@ TEST(Options, BarBeatTextsStartAtTheirRowsBeat) {
         std::string error;
         const std::string text = std::to_string(bar) + ":" + std::to_string(beat);
         ASSERT_TRUE(Options_ParseTime(text.c_str(), &parsed, &error)) << error;
-        EXPECT_EQ(parsed, row / 4 * 4) << text;
+        EXPECT_EQ(parsed, row / kShowRowsPerBeat * kShowRowsPerBeat) << text;
     }
 }
 
