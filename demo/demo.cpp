@@ -255,7 +255,7 @@ void Demo::Init() {
     if (!Rocket_Init(music, (float)kShowBeatsPerMinute, kShowRowsPerBeat)) ruvo_DoProgramExit();
     _Demo_WarmUp(*this);
     Rocket_StartSync();
-    currentScene = 1;
+    currentScene = DemoSceneCity;
 }
 
 void Demo::Update() {

@@ -200,7 +200,7 @@ void Host_DrawFrameAt(double seconds) {
 void Host_Rewind() {
     _Host_ResetFrameClock();
     Rocket_SetRow(0);
-    demo.currentScene = 1;
+    demo.currentScene = DemoSceneCity;
 }
 
 void Host_HoldAtRow(double row) {
