@@ -58,11 +58,14 @@ lane_start() {
     } >"${lane_log[$name]}" 2>&1 &
     lane_pid[$name]=$!
 }
+second_runs=()
 lane_end() {
-    local name=$1 log rc end
+    local name=$1 log rc end passed
     wait "${lane_pid[$name]}" || true
     log=${lane_log[$name]}
     read -r rc end < <(tail -n 1 "$log")
+    passed=$(sed -n 's/^passed on the second run: //p' "$log")
+    [ -z "$passed" ] || second_runs+=("$passed ($name)")
     # A lane stopped before its last line counts as failed.
     [[ ${rc:-} =~ ^[0-9]+$ ]] || rc=1 end=$SECONDS
     echo "=== $name (beside the stages above)"
@@ -74,9 +77,32 @@ lane_end() {
 sanitized() { (sanitizer_env && "$@"); }
 # What they read off the machine (the show's length on the music's clock, the
 # soak's resident memory) moves with the load of the stages beside them: a
-# real-time test that fails is run once more, its first failure printed.
+# real-time test that fails is run once more, its first failure printed. One
+# that passes only on its second run is named on the lane's last line before
+# its status ("passed on the second run: ..."), which lane_end gathers for the
+# end of the run, so that a flaky test is seen.
 realtime_tests() {
-    ctest --test-dir "$1" --output-on-failure -L realtime -j 16 --repeat until-pass:2 "${@:2}"
+    local rc=0 out
+    out=$(mktemp)
+    ctest --test-dir "$1" --output-on-failure -L realtime -j 16 --repeat until-pass:2 "${@:2}" |
+        tee "$out" || rc=$?
+    second_run_passes <"$out"
+    rm -f "$out"
+    return $rc
+}
+# second_run_passes: from ctest's output on standard input, one line naming
+# the tests with a result line that failed ("***Failed", "***Timeout",
+# "***Exception: ...") and a later one that passed; nothing when there are none.
+second_run_passes() {
+    awk '
+        match($0, /Test +#[0-9]+: [^ ]+ /) {
+            name = substr($0, RSTART, RLENGTH); sub(/^Test +#[0-9]+: /, "", name); sub(/ $/, "", name)
+            if ($0 ~ /\.\.\.\*\*\*/) failed[name] = 1
+            else if ($0 ~ /\. +Passed +[0-9.]+ sec$/ && (name in failed) && !(name in seen)) {
+                seen[name] = 1; list = list (list == "" ? "" : ", ") name
+            }
+        }
+        END { if (list != "") print "passed on the second run: " list }'
 }
 other_tests() { ctest --test-dir "$1" --output-on-failure -LE realtime -j "$jobs" "${@:2}"; }
 
@@ -102,6 +128,7 @@ if [ "${RUVO_FUZZ_SECONDS:-15}" != 0 ]; then
         --quiet || true
 fi
 for name in "${lanes[@]}"; do lane_end "$name"; done
+for passed in "${second_runs[@]}"; do echo "=== passed on the second run: $passed"; done
 total=$((SECONDS - start))
 echo "=== all stages: $total s, $(awk -v t=$total -v b=$first_build \
     'BEGIN { printf "%.1f", (b > 0 ? t / b : 0) }') times the first build ($first_build s)"
