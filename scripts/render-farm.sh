@@ -6,14 +6,35 @@
 # carrying no sound. The parts are then joined by halcyra-capture --join:
 # ffmpeg's concat copies their pictures as they are and adds the music once,
 # encoded as the capture's --video encodes it. Usage errors end with status 2.
+# The bounds of the sizes, rates and frame numbers are the capture's own, read
+# from halcyra-capture --limits.
 set -euo pipefail
 
+# The capture's bounds, for the checks and the usage text: fps_least,
+# fps_most, side_least, side_most and frame_most; false when the capture does
+# not give them.
+read_limits() {
+    local name least most
+    while read -r name least most; do
+        case "$name" in
+        --fps) fps_least=$least fps_most=$most ;;
+        --size) side_least=$least side_most=$most ;;
+        --frames) frame_most=$most ;;
+        esac
+    done < <("$capture" --limits 2>/dev/null)
+    [ -n "${fps_most:-}" ] && [ -n "${side_most:-}" ] && [ -n "${frame_most:-}" ]
+}
+
 usage() {
-    cat <<'EOF'
+    local sides="within the capture's bounds" rates="within the capture's bounds"
+    if read_limits; then
+        sides="$side_least to $side_most each" rates="$fps_least to $fps_most"
+    fi
+    cat <<EOF
 usage: scripts/render-farm.sh [options] OUTPUT.mp4
   --parts N            parts to split the frames into (1 to 1000; default 4)
-  --size WxH           picture size, even, 16 to 8192 each (default 1280x720)
-  --fps F              frames per second (1 to 240; default 60)
+  --size WxH           picture size, even, $sides (default 1280x720)
+  --fps F              frames per second ($rates; default 60)
   --frames A-B         only frames A to B, both included (default the whole show)
   --lossless           parts without loss (H.264 at quantizer 0)
   --sshlogin LOGIN     a machine to render on, as GNU parallel takes it: [N/][user@]host,
@@ -21,7 +42,7 @@ usage: scripts/render-farm.sh [options] OUTPUT.mp4
                        repeated. Default: this machine only.
   --sshloginfile FILE  machines, one LOGIN a line
   --capture PATH       halcyra-capture, at the same path on every machine (default this
-                       build's: $RUVO_BUILD_DIR, else build/ beside scripts/)
+                       build's: \$RUVO_BUILD_DIR, else build/ beside scripts/)
   --help               this text
 EOF
 }
@@ -60,18 +81,28 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-# ---- the values
+# ---- the values (numbers of up to 18 digits, which the shell's arithmetic holds)
 [ -n "$output" ] || fail "no OUTPUT.mp4 (see --help)"
 [[ "$parts" =~ ^[0-9]{1,4}$ ]] && [ "$((10#$parts))" -ge 1 ] && [ "$((10#$parts))" -le 1000 ] ||
     fail "--parts takes 1 to 1000: $parts"
 parts=$((10#$parts))
-[[ "$size" =~ ^([0-9]{1,4})x([0-9]{1,4})$ ]] || fail "--size takes WxH: $size"
-width=$((10#${BASH_REMATCH[1]})) height=$((10#${BASH_REMATCH[2]}))
-[ "$width" -ge 16 ] && [ "$height" -ge 16 ] && [ "$width" -le 8192 ] && [ "$height" -le 8192 ] &&
-    [ $((width % 2)) -eq 0 ] && [ $((height % 2)) -eq 0 ] ||
-    fail "--size takes an even WxH, 16 to 8192 each: $size"
-[[ "$fps" =~ ^[0-9]{1,3}(\.[0-9]{1,6})?$ ]] || fail "--fps takes 1 to 240: $fps"
 [ -x "$capture" ] || fail "no halcyra-capture at $capture (build it, or give --capture)"
+read_limits || fail "$capture gives no --limits (an older build?)"
+[[ "$size" =~ ^([0-9]{1,18})x([0-9]{1,18})$ ]] || fail "--size takes WxH: $size"
+width=$((10#${BASH_REMATCH[1]})) height=$((10#${BASH_REMATCH[2]}))
+[ "$width" -ge "$side_least" ] && [ "$height" -ge "$side_least" ] &&
+    [ "$width" -le "$side_most" ] && [ "$height" -le "$side_most" ] &&
+    [ $((width % 2)) -eq 0 ] && [ $((height % 2)) -eq 0 ] ||
+    fail "--size takes an even WxH, $side_least to $side_most each: $size"
+[[ "$fps" =~ ^[0-9]{1,18}(\.[0-9]{1,18})?$ ]] || fail "--fps takes $fps_least to $fps_most: $fps"
+first=0 last=-1
+if [ -n "$frames" ]; then
+    [[ "$frames" =~ ^([0-9]{1,18})-([0-9]{1,18})$ ]] &&
+        [ "$((10#${BASH_REMATCH[2]}))" -le "$frame_most" ] ||
+        fail "--frames takes FIRST-LAST, 0 <= FIRST <= LAST <= $frame_most: $frames"
+    first=$((10#${BASH_REMATCH[1]})) last=$((10#${BASH_REMATCH[2]}))
+    [ "$first" -le "$last" ] || fail "--frames: $first is after $last"
+fi
 command -v parallel > /dev/null || fail "GNU parallel not found (Debian package parallel)"
 command -v ffmpeg > /dev/null || fail "ffmpeg not found (Debian package ffmpeg)"
 outdir=$(dirname "$output")
@@ -79,16 +110,11 @@ outdir=$(dirname "$output")
 outdir=$(cd "$outdir" && pwd)
 output="$outdir/$(basename "$output")"
 
-# The show's frames at this rate (the capture checks the rate), and the range.
+# The show's frames at this rate (the capture checks the rate), and the range
+# within them.
 count=$("$capture" --frame-count --fps "$fps") || exit 2
-first=0 last=$((count - 1))
-if [ -n "$frames" ]; then
-    [[ "$frames" =~ ^([0-9]{1,7})-([0-9]{1,7})$ ]] || fail "--frames takes FIRST-LAST: $frames"
-    first=$((10#${BASH_REMATCH[1]})) last=$((10#${BASH_REMATCH[2]}))
-    [ "$first" -le "$last" ] || fail "--frames: $first is after $last"
-    [ "$first" -lt "$count" ] || fail "--frames: the show has $count frames at $fps a second"
-    [ "$last" -lt "$count" ] || last=$((count - 1))
-fi
+[ "$first" -lt "$count" ] || fail "--frames: the show has $count frames at $fps a second"
+[ "$last" -ge 0 ] && [ "$last" -lt "$count" ] || last=$((count - 1))
 total=$((last - first + 1))
 [ "$parts" -le "$total" ] || parts=$total
 

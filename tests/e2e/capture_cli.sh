@@ -6,7 +6,8 @@
 # non-zero status (2 for the command line, within a minute); a show
 # that cannot start gives its own reason; a short video has H.264 pictures and
 # AAC sound of the right length; an interrupted capture leaves nothing under
-# the final name. No display server is used.
+# the final name; --limits names the bounds the options hold. No display
+# server is used.
 set -euo pipefail
 tool="$RUVO_BINARY_DIR/halcyra-capture"
 work=$(mktemp -d)
@@ -70,6 +71,32 @@ for entry in "${cases[@]}"; do
     grep -q -- "$want" "$work/err.txt" || fail "'$args': expected '$want', got: $(cat "$work/err.txt")"
 done
 "$tool" --help | grep -q -- "--video FILE.mp4" || fail "--help"
+
+# --limits gives the bounds the options hold: a value past either end is
+# refused with them in the message, one at the end is not refused for its
+# value (each tried with --frame-count, which renders nothing).
+limits=$("$tool" --limits)
+[ "$(awk '{ print $1 }' <<< "$limits" | tr '\n' ' ')" = "--fps --size --frames --columns --workers " ] ||
+    fail "--limits: $limits"
+while read -r option least most; do
+    case "$option" in
+    --size) form() { echo "--frame-count --size ${1}x$least"; } ;;
+    --frames) form() { echo "--frame-count --frames $1-$1"; } ;;
+    *) form() { echo "--frame-count $option $1"; } ;;
+    esac
+    for value in "$((least - 1))" "$((most + 1))" "$least" "$most"; do
+        [ "$value" -ge 0 ] || continue
+        status=0
+        # shellcheck disable=SC2046
+        timeout 60 "$tool" $(form "$value") > /dev/null 2> "$work/err.txt" || status=$?
+        if [ "$value" -lt "$least" ] || [ "$value" -gt "$most" ]; then
+            [ "$status" -eq 2 ] && grep -q -- "$option takes .*$most" "$work/err.txt" ||
+                fail "$(form "$value"): not refused with its bound $most: $(cat "$work/err.txt")"
+        elif grep -q -- "$option takes" "$work/err.txt"; then
+            fail "$(form "$value"): refused at its bound: $(cat "$work/err.txt")"
+        fi
+    done
+done <<< "$limits"
 
 # Frames by number: both ends included, the last cut at the show's end, which
 # --frame-count gives.

@@ -10,7 +10,9 @@
 # - the sound is the music once, in step: it starts at 0, lasts as long as
 #   the pictures to within a frame, and is the very sound a single capture
 #   of those frames carries;
-# - nonsense on the command line is refused with status 2 and one line.
+# - nonsense on the command line is refused with status 2 and one line, the
+#   bounds of sizes, rates and frame numbers being the capture's own (a
+#   stand-in capture with other bounds moves them).
 # The stretch (40 s in, a flight down the avenue) moves in every frame, so a
 # frame out of place shows; the default encoding keeps it above 47 dB.
 set -euo pipefail
@@ -40,7 +42,8 @@ cases=(
     "--frames 9-3 $work/v.mp4|9 is after 3"
     "--frames 3 $work/v.mp4|--frames takes FIRST-LAST"
     "--frames 90000000-90000001 $work/v.mp4|--frames takes FIRST-LAST"
-    "--frames 900000-900001 $work/v.mp4|the show has"
+    "--frames 90000000-90000001 $work/v.mp4|LAST <= 864000"
+    "--frames 800000-800001 $work/v.mp4|the show has"
     "--sshloginfile $work/none.txt $work/v.mp4|cannot read"
     "--capture $work/none $work/v.mp4|no halcyra-capture"
     "--bogus $work/v.mp4|unknown option --bogus"
@@ -48,7 +51,16 @@ cases=(
     "|no OUTPUT.mp4"
     "--parts|--parts needs a value"
     "$work/missing/v.mp4|cannot write into directory"
+    "--capture $work/bounds --size 66x66 $work/v.mp4|an even WxH, 16 to 64 each"
+    "--capture $work/bounds --size 32x32 --fps 1x $work/v.mp4|--fps takes 1 to 30"
+    "--capture $work/bounds --size 32x32 --frames 0-101 $work/v.mp4|LAST <= 100"
+    "--capture $work/silent $work/v.mp4|gives no --limits"
 )
+# Stand-ins for the capture: one with bounds of its own, one without any.
+printf '#!/bin/sh\n[ "$1" = --limits ] || exit 3\nprintf -- "--fps 1 30\\n--size 16 64\\n--frames 0 100\\n"\n' \
+    > "$work/bounds"
+printf '#!/bin/sh\nexit 2\n' > "$work/silent"
+chmod +x "$work/bounds" "$work/silent"
 for entry in "${cases[@]}"; do
     args=${entry%%|*}
     want=${entry#*|}
@@ -60,6 +72,9 @@ for entry in "${cases[@]}"; do
     grep -q -- "$want" "$work/err.txt" || fail "'$args': expected '$want', got: $(cat "$work/err.txt")"
 done
 bash "$farm" --help | grep -q -- "--sshlogin" || fail "--help"
+sides=$("$tool" --limits | awk '$1 == "--size" { print $2 " to " $3 " each" }')
+bash "$farm" --help | grep -q -- "even, $sides" || fail "--help without the capture's sizes $sides"
+rm "$work/bounds" "$work/silent"
 [ -z "$(ls -A "$work" | grep -v -e out.txt -e err.txt)" ] || fail "refusals left files: $(ls -A "$work")"
 
 # One capture of the stretch, lossless, with its music; then the farm's two.

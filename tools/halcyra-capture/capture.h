@@ -12,7 +12,25 @@
 #include <string>
 #include <vector>
 
-enum CaptureMode { ModeNone, ModeAt, ModeAll, ModeVideo, ModeSheet, ModeFrameCount };
+// What a run does, settled once from the command line (Capture_ParseOptions).
+enum CaptureMode {
+    ModeNone,       // none given: refused
+    ModeAt,         // --at: the times given, as PNG files in --out
+    ModeAll,        // --all: every frame of the clock, as PNG files in --out
+    ModeVideo,      // --video: the frames rendered and encoded with the music
+    ModeJoin,       // --video with --join: the parts' pictures copied, the music added
+    ModeSheet,      // --sheet: one PNG file of labelled tiles
+    ModeFrameCount, // --frame-count: the show's number of frames, printed
+    ModeLimits,     // --limits: the bounds of the options below, printed
+};
+
+// The bounds of the values the options take, which --limits prints for
+// scripts/render-farm.sh. A frame number's bound is an hour of frames at the
+// highest rate; a show without an end is cut there.
+const double kCaptureLeastFps = 1, kCaptureMostFps = 240;
+const int kCaptureLeastSide = 16, kCaptureMostSide = 8192;
+const long kCaptureMostFrames = 3600L * (long)kCaptureMostFps;
+const int kCaptureMostColumns = 64, kCaptureMostWorkers = 64;
 
 struct CaptureOptions {
     CaptureMode mode = ModeNone;
@@ -27,8 +45,8 @@ struct CaptureOptions {
     // Frames k of the clock, both ends included, instead of --from and --to;
     // -1 when not given.
     long firstFrame = -1, lastFrame = -1;
-    // The video's music, its pictures' encoding, and the parts (an ffmpeg
-    // concat list) whose pictures it copies instead of rendering any.
+    // The video's music and its pictures' encoding; the join's parts, an
+    // ffmpeg concat list.
     bool sound = true, lossless = false;
     std::string join;
 };
@@ -53,6 +71,9 @@ struct CaptureWorkerReport {
 // The command line, checked, with every default filled in; a usage error ends
 // the process through Capture_Fail, --help with the usage text and status 0.
 CaptureOptions Capture_ParseOptions(int argc, char** argv);
+// The bounds above on standard output, one option a line: its name, its
+// least and its most value ("--fps 1 240").
+void Capture_PrintLimits();
 
 // ---- files and pipes (capture_files.cpp)
 

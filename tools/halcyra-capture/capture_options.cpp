@@ -17,6 +17,7 @@ static const char* const kUsage =
     "  --video FILE.mp4              the show with its music, H.264/AAC (needs ffmpeg)\n"
     "  --sheet FILE.png              a contact sheet, one labelled frame every --every seconds\n"
     "  --frame-count                 the number of frames of the whole show at --fps\n"
+    "  --limits                      the bounds of the options' values, one option a line\n"
     "options:\n"
     "  --fps F          frames per second of the capture clock (default 60)\n"
     "  --size WxH       picture size (default 640x480; 1280x720 for --video;\n"
@@ -29,9 +30,9 @@ static const char* const kUsage =
     "                   the show at k / F s (--all, --video; instead of --from, --to)\n"
     "  --no-sound       the video without its music\n"
     "  --lossless       the video's pictures without loss (H.264 at quantizer 0)\n"
-    "  --join LIST      the video's pictures copied, not rendered, from the videos of an\n"
-    "                   ffmpeg concat list, with the music of their frames (--frames or\n"
-    "                   --from, --to): how scripts/render-farm.sh joins its parts\n"
+    "  --join LIST      with --video: its pictures copied, not rendered, from the videos\n"
+    "                   of an ffmpeg concat list, with the music of their frames (--frames\n"
+    "                   or --from, --to): how scripts/render-farm.sh joins its parts\n"
     "  --help           this text\n"
     "The show's assets/ folder is looked for in the working directory, then in the program's\n"
     "folder and the two above it.\n";
@@ -74,25 +75,27 @@ static int _Capture_Count(const char* option, const char* text, int low, int hig
 
 static double _Capture_Rate(const char* text) {
     double value;
-    if (!_Capture_Number(text, &value) || value < 1 || value > 240)
-        Capture_Fail("%s takes 1 to 240 frames per second", "--fps");
+    if (!_Capture_Number(text, &value) || value < kCaptureLeastFps || value > kCaptureMostFps)
+        Capture_Fail("--fps takes %g to %g frames per second", kCaptureLeastFps, kCaptureMostFps);
     return value;
 }
 
 static void _Capture_Size(const char* text, CaptureOptions* o) {
     char tail = 0;
-    if (sscanf(text, "%dx%d%c", &o->width, &o->height, &tail) != 2 || o->width < 16 ||
-        o->height < 16 || o->width > 8192 || o->height > 8192)
-        Capture_Fail("--size takes WxH, 16 to 8192 pixels each: %s", text);
+    if (sscanf(text, "%dx%d%c", &o->width, &o->height, &tail) != 2 ||
+        o->width < kCaptureLeastSide || o->height < kCaptureLeastSide ||
+        o->width > kCaptureMostSide || o->height > kCaptureMostSide)
+        Capture_Fail("--size takes WxH, %d to %d pixels each: %s", kCaptureLeastSide,
+                     kCaptureMostSide, text);
 }
 
 // FIRST-LAST, frame numbers of the clock.
 static void _Capture_FrameRange(const char* text, CaptureOptions* o) {
-    const long most = 3600L * 240;
     char tail = 0;
     if (sscanf(text, "%ld-%ld%c", &o->firstFrame, &o->lastFrame, &tail) != 2 || o->firstFrame < 0 ||
-        o->lastFrame < o->firstFrame || o->lastFrame > most)
-        Capture_Fail("--frames takes FIRST-LAST, 0 <= FIRST <= LAST <= %ld: %s", most, text);
+        o->lastFrame < o->firstFrame || o->lastFrame > kCaptureMostFrames)
+        Capture_Fail("--frames takes FIRST-LAST, 0 <= FIRST <= LAST <= %ld: %s", kCaptureMostFrames,
+                     text);
 }
 
 // Comma-separated times; an empty one is not a number either.
@@ -113,7 +116,8 @@ static std::vector<double> _Capture_Times(const std::string& list) {
 
 static void _Capture_SetMode(CaptureOptions* o, CaptureMode mode, const char* name) {
     if (o->mode != ModeNone)
-        Capture_Fail("%s: choose one of --at, --all, --video, --sheet, --frame-count", name);
+        Capture_Fail("%s: choose one of --at, --all, --video, --sheet, --frame-count, --limits",
+                     name);
     o->mode = mode;
 }
 
@@ -123,6 +127,8 @@ static bool _Capture_ParseFlag(CaptureOptions* o, const std::string& option) {
         _Capture_SetMode(o, ModeAll, "--all");
     else if (option == "--frame-count")
         _Capture_SetMode(o, ModeFrameCount, "--frame-count");
+    else if (option == "--limits")
+        _Capture_SetMode(o, ModeLimits, "--limits");
     else if (option == "--no-sound")
         o->sound = false;
     else if (option == "--lossless")
@@ -151,7 +157,7 @@ static bool _Capture_ParseValue(CaptureOptions* o, const std::string& option, co
     } else if (option == "--to") {
         o->to = _Capture_Seconds("--to", value);
     } else if (option == "--columns") {
-        o->columns = _Capture_Count("--columns", value, 1, 64);
+        o->columns = _Capture_Count("--columns", value, 1, kCaptureMostColumns);
     } else if (option == "--every") {
         o->every = _Capture_Seconds("--every", value);
         if (o->every <= 0) Capture_Fail("%s takes seconds above 0", "--every");
@@ -160,37 +166,58 @@ static bool _Capture_ParseValue(CaptureOptions* o, const std::string& option, co
     } else if (option == "--join") {
         o->join = value;
     } else if (option == "--workers") {
-        o->workers = _Capture_Count("--workers", value, 1, 64);
+        o->workers = _Capture_Count("--workers", value, 1, kCaptureMostWorkers);
     } else {
         return false;
     }
     return true;
 }
 
+// A video given a list of parts is their join: the one place --join is read
+// as an option rather than through the mode.
+static void _Capture_SettleMode(CaptureOptions* o) {
+    if (o->join.empty()) return;
+    if (o->mode != ModeVideo)
+        Capture_Fail("%s", "--no-sound, --lossless and --join are for --video");
+    o->mode = ModeJoin;
+}
+
 // What no single option can check.
 static void _Capture_CheckOptions(const CaptureOptions& o) {
-    if (o.mode == ModeNone)
-        Capture_Fail("%s",
-                     "no mode: give --at, --all, --video, --sheet or --frame-count (see --help)");
-    if ((o.mode == ModeAt || o.mode == ModeAll) && o.out.empty())
-        Capture_Fail("%s needs --out DIR", o.mode == ModeAt ? "--at" : "--all");
-    if (o.mode == ModeVideo && o.out.size() < 4) Capture_Fail("%s", "--video needs FILE.mp4");
+    switch (o.mode) {
+        case ModeNone:
+            Capture_Fail("%s", "no mode: give --at, --all, --video, --sheet, --frame-count or "
+                               "--limits (see --help)");
+        case ModeAt:
+        case ModeAll:
+            if (o.out.empty())
+                Capture_Fail("%s needs --out DIR", o.mode == ModeAt ? "--at" : "--all");
+            break;
+        case ModeVideo:
+        case ModeJoin:
+            if (o.out.size() < 4) Capture_Fail("%s", "--video needs FILE.mp4");
+            break;
+        case ModeSheet:
+        case ModeFrameCount:
+        case ModeLimits: break;
+    }
     if (o.to >= 0 && o.to < o.from) Capture_Fail("%s", "--to is before --from");
     if (o.firstFrame >= 0 && (o.from > 0 || o.to >= 0))
         Capture_Fail("%s", "--frames or --from, --to: not both");
-    if (o.firstFrame >= 0 && o.mode != ModeAll && o.mode != ModeVideo)
+    if (o.firstFrame >= 0 && o.mode != ModeAll && o.mode != ModeVideo && o.mode != ModeJoin)
         Capture_Fail("%s", "--frames is for --all and --video");
-    if ((!o.sound || o.lossless || !o.join.empty()) && o.mode != ModeVideo)
-        Capture_Fail("%s", "--no-sound, --lossless and --join are for --video");
-    if (!o.join.empty() && (o.lossless || !o.sound))
+    if ((!o.sound || o.lossless) && o.mode == ModeJoin)
         Capture_Fail("%s",
                      "--join copies the pictures and adds the music: no --lossless, --no-sound");
+    if ((!o.sound || o.lossless) && o.mode != ModeVideo)
+        Capture_Fail("%s", "--no-sound, --lossless and --join are for --video");
 }
 
 static void _Capture_FillDefaults(CaptureOptions* o) {
+    const bool video = o->mode == ModeVideo || o->mode == ModeJoin;
     if (o->width == 0) {
-        o->width = o->mode == ModeVideo ? 1280 : o->mode == ModeSheet ? 240 : 640;
-        o->height = o->mode == ModeVideo ? 720 : o->mode == ModeSheet ? 180 : 480;
+        o->width = video ? 1280 : o->mode == ModeSheet ? 240 : 640;
+        o->height = video ? 720 : o->mode == ModeSheet ? 180 : 480;
     }
     if (o->mode == ModeVideo && (o->width % 2 || o->height % 2))
         Capture_Fail("%s", "--video needs an even width and height");
@@ -215,7 +242,16 @@ CaptureOptions Capture_ParseOptions(int argc, char** argv) {
         if (!_Capture_ParseValue(&o, a, argv[++i]))
             Capture_Fail("unknown option %s (see --help)", argv[i - 1]);
     }
+    _Capture_SettleMode(&o);
     _Capture_CheckOptions(o);
     _Capture_FillDefaults(&o);
     return o;
+}
+
+void Capture_PrintLimits() {
+    printf("--fps %g %g\n", kCaptureLeastFps, kCaptureMostFps);
+    printf("--size %d %d\n", kCaptureLeastSide, kCaptureMostSide);
+    printf("--frames 0 %ld\n", kCaptureMostFrames);
+    printf("--columns 1 %d\n", kCaptureMostColumns);
+    printf("--workers 1 %d\n", kCaptureMostWorkers);
 }

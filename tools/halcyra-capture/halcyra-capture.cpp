@@ -73,6 +73,7 @@ static void _Capture_Stop(Run* run, const std::string& problem) {
 // directory.
 static Output _Capture_CheckOutput(CaptureOptions* options) {
     const CaptureOptions& o = *options;
+    const bool video = o.mode == ModeVideo || o.mode == ModeJoin;
     Output out;
     if (o.mode == ModeFrameCount) {
         Capture_FindAssets();
@@ -83,29 +84,29 @@ static Output _Capture_CheckOutput(CaptureOptions* options) {
         o.mode == ModeAt || o.mode == ModeAll ? out.path : Capture_DirOf(out.path);
     if (!Capture_IsDir(dir)) Capture_Fail("no such directory: %s", dir.c_str());
     Capture_CheckWritable(dir);
-    if (o.mode == ModeVideo) {
+    if (video) {
         out.ffmpeg = Capture_FindProgram("ffmpeg");
         if (out.ffmpeg.empty())
             Capture_Fail("%s", "ffmpeg not found on PATH (Debian package ffmpeg)");
     }
-    if (!o.join.empty()) {
+    if (o.mode == ModeJoin) {
         options->join = Capture_Absolute(o.join);
         if (access(o.join.c_str(), R_OK) != 0)
             Capture_Fail("cannot read the list of parts: %s", o.join.c_str());
     }
     Capture_FindAssets();
-    if (o.mode == ModeVideo && access(kDemoMusicPath, R_OK) != 0)
+    if (video && access(kDemoMusicPath, R_OK) != 0)
         Capture_Fail("cannot read the music: %s", kDemoMusicPath);
     return out;
 }
 
 // The show ends at the first frame at or past its end row, which is also its
 // number of frames; the live show draws that frame's update no more. A show
-// without an end is cut at an hour of frames at the highest rate.
+// without an end is cut past the last frame number --frames takes.
 static long _Capture_ShowFrames(double fps) {
     const double endRow = Demo_EndRow();
     for (long k = 0;; k++)
-        if (ShowTime_RowAt((double)k / fps) >= endRow || k > 3600L * 240) return k;
+        if (ShowTime_RowAt((double)k / fps) >= endRow || k > kCaptureMostFrames) return k;
 }
 
 static std::vector<CaptureFrame> _Capture_AtFrames(const CaptureOptions& o,
@@ -263,11 +264,12 @@ static std::vector<std::string> _Capture_EncoderArguments(const CaptureOptions& 
         args.insert(args.end(), more.begin(), more.end());
     };
     // in: the pictures, then the music
-    if (o.join.empty())
+    const bool join = o.mode == ModeJoin;
+    if (join)
+        add({"-f", "concat", "-safe", "0", "-i", o.join});
+    else
         add({"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", size, "-framerate", rate, "-i",
              "pipe:0"});
-    else
-        add({"-f", "concat", "-safe", "0", "-i", o.join});
     if (o.sound) add({"-ss", from, "-i", kDemoMusicPath});
     // out: both for the length of the pictures
     add({"-map", "0:v"});
@@ -278,7 +280,7 @@ static std::vector<std::string> _Capture_EncoderArguments(const CaptureOptions& 
     // does (50 against 49 dB PSNR on the city), for half the encoder's time
     // and a tenth more bytes. Every encode opens on a key frame, which lets
     // parts be joined without encoding them again.
-    if (!o.join.empty())
+    if (join)
         add({"-c:v", "copy"});
     else
         add({"-c:v", "libx264", "-preset", "ultrafast", o.lossless ? "-qp" : "-crf",
@@ -482,17 +484,11 @@ static int _Capture_Join(const CaptureOptions& o, const std::vector<CaptureFrame
     return 0;
 }
 
-int main(int argc, char** argv) {
-    CaptureOptions o = Capture_ParseOptions(argc, argv);
-    const Output out = _Capture_CheckOutput(&o);
-    if (o.mode == ModeFrameCount) {
-        printf("%ld\n", _Capture_ShowFrames(o.fps));
-        return 0;
-    }
-    const std::vector<CaptureFrame> frames = _Capture_PlanFrames(o, out.path);
-    if (!o.join.empty()) return _Capture_Join(o, frames, out);
+// The frames drawn by the workers and taken back in order: PNG files, the
+// video's pictures through the encoder, or the sheet's tiles.
+static int _Capture_Render(CaptureOptions o, const std::vector<CaptureFrame>& frames,
+                           const Output& out) {
     o.workers = (int)std::min((size_t)o.workers, frames.size());
-
     Run run;
     _Capture_StartWorkers(o, frames, &run);
     if (o.mode == ModeVideo) _Capture_StartEncoder(o, frames, out, &run);
@@ -507,4 +503,19 @@ int main(int argc, char** argv) {
     }
     _Capture_Report(o, frames, run, out.path);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    CaptureOptions o = Capture_ParseOptions(argc, argv);
+    if (o.mode == ModeLimits) {
+        Capture_PrintLimits();
+        return 0;
+    }
+    const Output out = _Capture_CheckOutput(&o);
+    if (o.mode == ModeFrameCount) {
+        printf("%ld\n", _Capture_ShowFrames(o.fps));
+        return 0;
+    }
+    const std::vector<CaptureFrame> frames = _Capture_PlanFrames(o, out.path);
+    return o.mode == ModeJoin ? _Capture_Join(o, frames, out) : _Capture_Render(o, frames, out);
 }
