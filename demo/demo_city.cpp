@@ -149,15 +149,52 @@ static void _City_DrawLeftOut(CityFrame& city) {
     glDeleteQueries(1, &query);
 }
 
+const CityCameraTrack kCityCameraTracks[kCityCameraTrackCount] = {
+    {"cube:camera_x", &CityCamera::x, CityCameraEye},
+    {"cube:camera_y", &CityCamera::y, CityCameraEye},
+    {"cube:camera_z", &CityCamera::z, CityCameraEye},
+    {"cube:camera_fov", &CityCamera::fov, CityCameraLens},
+    {"cube:camera_tx", &CityCamera::tx, CityCameraTarget},
+    {"cube:camera_ty", &CityCamera::ty, CityCameraTarget},
+    {"cube:camera_tz", &CityCamera::tz, CityCameraTarget},
+    {"cube:camera_yaw", &CityCamera::yaw, CityCameraAngle},
+    {"cube:camera_pitch", &CityCamera::pitch, CityCameraAngle},
+};
+
+bool City_CameraReads(int mode, CityCameraPart part) {
+    if (part == CityCameraTarget) return mode == 0;
+    if (part == CityCameraAngle) return mode == 1;
+    return true;
+}
+
+CityCamera City_CameraAtRow(double row) {
+    auto at = [row](const sync_track* track) { return (float)sync_get_val(track, row); };
+    CityCamera c;
+    c.mode = Rocket_ToInt(sync_get_val(cube_camera_mode, row));
+    c.x = at(cube_camera_x), c.y = at(cube_camera_y), c.z = at(cube_camera_z);
+    c.fov = at(cube_camera_fov);
+    c.tx = at(cube_camera_tx), c.ty = at(cube_camera_ty), c.tz = at(cube_camera_tz);
+    c.yaw = at(cube_camera_yaw), c.pitch = at(cube_camera_pitch);
+    return c;
+}
+
+static CityCameraSource cameraSource_ = nullptr;
+
+void City_SetCameraSource(CityCameraSource source) {
+    cameraSource_ = source;
+}
+
+CityCamera City_Camera() {
+    return cameraSource_ ? cameraSource_() : City_CameraAtRow(Rocket_GetRow());
+}
+
 void Demo::CubeScene() {
-    Camera_SetMode(cubeCamera, (uint32_t)Rocket_Int(cube_camera_mode));
-    Camera_SetRotations(cubeCamera, Rocket_Float(cube_camera_pitch), Rocket_Float(cube_camera_yaw),
-                        0);
-    cubeCamera->fovY = Rocket_Float(cube_camera_fov);
-    Camera_SetPosition(cubeCamera, Rocket_Float(cube_camera_x), Rocket_Float(cube_camera_y),
-                       Rocket_Float(cube_camera_z));
-    cubeCamera->target = {Rocket_Float(cube_camera_tx), Rocket_Float(cube_camera_ty),
-                          Rocket_Float(cube_camera_tz)};
+    const CityCamera camera = City_Camera();
+    Camera_SetMode(cubeCamera, (uint32_t)camera.mode);
+    Camera_SetRotations(cubeCamera, camera.pitch, camera.yaw, 0);
+    cubeCamera->fovY = camera.fov;
+    Camera_SetPosition(cubeCamera, camera.x, camera.y, camera.z);
+    cubeCamera->target = {camera.tx, camera.ty, camera.tz};
     cubeCamera->up = {0, 1, 0};
     Camera_Apply(cubeCamera);
 

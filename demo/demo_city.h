@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+struct sync_track;
+
 // The street between the blocks a split at `depth` makes, in a city (or the
 // map, demo_map.cpp) split from `top` levels: "cube:street_size" plus
 // "cube:street_sizemul" once at the top split and once more each level down,
@@ -35,3 +37,37 @@ int City_BoxesDrawn();
 // The samples the boxes left out added when drawn last (CityDrawLeftOutLast):
 // 0 when leaving them out changed no pixel.
 uint32_t City_LeftOutSamples();
+
+// The city camera's values for a frame, as the camera tracks give them: its
+// mode (0 looks from the eye at the target, 1 turns by yaw and pitch), eye,
+// lens (vertical field of view in degrees), target and angles in degrees.
+struct CityCamera {
+    int mode;
+    float x, y, z;
+    float fov;
+    float tx, ty, tz;
+    float yaw, pitch;
+};
+// The camera tracks' values at a row, evaluated as the show reads them.
+CityCamera City_CameraAtRow(double row);
+// Where the city takes its camera from each frame: the camera tracks at the
+// sync row unless a source is set. A source (the workbench's free camera)
+// gives the values for the frame; null puts the tracks back.
+typedef CityCamera (*CityCameraSource)();
+void City_SetCameraSource(CityCameraSource source);
+// The camera the city draws this frame, from the source in force.
+CityCamera City_Camera();
+
+// The tracks of the camera's values (its mode aside), each with its value in
+// CityCamera and the part of the camera it belongs to, which the camera's
+// mode reads or not: mode 0 the target, mode 1 the angles.
+enum CityCameraPart { CityCameraEye, CityCameraLens, CityCameraTarget, CityCameraAngle };
+struct CityCameraTrack {
+    const char* name; // "cube:camera_x"
+    float CityCamera::*value;
+    CityCameraPart part;
+};
+enum { kCityCameraTrackCount = 9 };
+extern const CityCameraTrack kCityCameraTracks[kCityCameraTrackCount];
+// Whether a camera in `mode` reads a part.
+bool City_CameraReads(int mode, CityCameraPart part);

@@ -6,6 +6,7 @@
 // which starts, steps and draws the show for every way it runs.
 #include "host.h"
 #include "options.h"
+#include "commands.h"
 #include "score_reload.h"
 #include "workbench.h"
 
@@ -20,6 +21,8 @@
 #include <unistd.h>
 
 static ShowOptions options_;
+// The workbench (--edit), plugged in here and nowhere else in the show.
+static Workbench workbench_;
 // Where "2" writes the tracks on the workbench: tracks/ in the working
 // directory the program was started in.
 static std::string tracksDir_ = "tracks";
@@ -29,7 +32,8 @@ static void init() {
     if (options_.from) Rocket_SetRow(options_.fromRow);
     if (options_.edit)
         Workbench_StartLive(
-            options_.scoreDir.empty() ? ScoreReload_DefaultDir() : options_.scoreDir, tracksDir_);
+            &workbench_, options_.scoreDir.empty() ? ScoreReload_DefaultDir() : options_.scoreDir,
+            tracksDir_);
 }
 
 static void update() {
@@ -38,17 +42,17 @@ static void update() {
     // and Escape is the workbench's (it cancels typing there).
     const bool quit =
         options_.edit
-            ? Workbench_WantsQuit()
+            ? workbench_.quit
             : WiiController_ButtonPress(ruvo_GetController(0), ButtonHome) || Host_Ended();
     if (quit) ruvo_DoProgramExit();
-    if (options_.edit) Workbench_Update();
+    if (options_.edit) Workbench_Update(&workbench_);
     Host_Update();
 }
 
 static void render() {
-    if (options_.edit) Workbench_BeforeDraw();
+    if (options_.edit) Workbench_BeforeDraw(&workbench_);
     Host_Draw();
-    if (options_.edit) Workbench_Draw();
+    if (options_.edit) Workbench_Draw(&workbench_);
 }
 
 // The score folder and the tracks' folder as absolute paths: finding the
@@ -62,7 +66,9 @@ int main(int argc, char** argv) {
     if (argc > 1) {
         std::string error;
         switch (Options_Parse(argc, argv, &options_, &error)) {
-            case OptionsHelp: fputs(kOptionsUsage, stdout); return 0;
+            case OptionsHelp:
+                printf("%s\n%s", kOptionsUsage, Workbench_KeysHelp().c_str());
+                return 0;
             case OptionsRefused:
                 fprintf(stderr, "halcyra: %s\n%s", error.c_str(), kOptionsUsage);
                 return 2;

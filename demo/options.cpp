@@ -16,16 +16,8 @@ const char* const kOptionsUsage =
     "  --window [WxH]  play in a window (default 1280x720)\n"
     "  --fullscreen    play full screen (also with --edit)\n"
     "  --from TIME     start at TIME: seconds (30, 12.5) or bar:beat from 1:1\n"
-    "  --edit          the workbench: a window with a status line; Space pauses,\n"
-    "                  Left/Right a beat, Up/Down a bar, Page Up/Down four bars,\n"
-    "                  Home the start, l loops the four-bar phrase, Escape quits\n"
-    "                  (or cancels typing). The track editor: Tab the track view,\n"
-    "                  Shift+Up/Down a row, / NAME Enter selects a track (Tab\n"
-    "                  completes), [ ] the previous/next track, { } group,\n"
-    "                  < > key; a number and Enter sets a key at the row, Enter\n"
-    "                  alone pins the value, Delete removes the key, i cycles\n"
-    "                  its type, c keys the camera, f flies a free camera\n"
-    "                  (w a s d, r v, drag), Ctrl+Z/Ctrl+Y undo/redo\n"
+    "  --edit          the workbench: in a window, the show with a status line,\n"
+    "                  the track editor on the score, keys as listed below\n"
     "  --score DIR     the score folder the workbench watches\n"
     "  --help          this text\n";
 

@@ -1,7 +1,6 @@
 // track_view: the track view's layout (see track_view.h).
 #include "track_view.h"
 
-#include "demo.h"
 #include "show_time.h"
 
 #include "ruvo/pc-platform.h"

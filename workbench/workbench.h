@@ -1,87 +1,35 @@
-// workbench: the show as a demo-maker works on it (halcyra --edit). Keys
-// pause and resume the show with its music, move it by beats, bars and
-// four-bar phrases, loop the phrase that holds the position, and a status
-// line over the picture says where the show stands.
+// workbench: the show as a demo-maker works on it (halcyra --edit), and the
+// track editor on its score.
 //
-// Keys: Space pauses (on the whole row the show stands on) and resumes; Left and Right move one
-// beat, Down and Up one bar, Page Up and Page Down four bars (back and on); Home goes to the start;
-// "l" loops the four-bar phrase that holds the position (bars 1-4, 5-8, ...) until pressed again;
-// "2" writes every track as a .track file (Workbench_WriteTracks). A move while looping loops the
-// phrase moved to. Moves go through the sync controller (Rocket_SetRow), so the music and the clock
-// follow at once, paused or not. Escape quits (main asks Workbench_WantsQuit), or cancels what is
-// being typed.
+// All of the workbench's state is one record, Workbench, as an immediate-mode
+// UI keeps its context: the keys typed since the last update, the transport
+// (paused, looping), the editor (the track view, the selected track, what is
+// being typed), the free camera and the status line. A test builds one,
+// presses keys into it, steps it with the show and looks at its fields; the
+// program has one, which the window's keys and the show's clocks reach.
 //
-// The track editor: Tab shows the track view (track_view) beside or over the
-// picture; Shift+Up/Down move one row; "/" and a track's name with Enter
-// select it (Tab completes), "[" "]" step through the group's tracks, "{" "}"
-// through the groups, "<" ">" to the selected track's keys. At the current
-// row of the selected track: a number typed and Enter sets a key (with the
-// view open a digit starts the number, so "2" writes tracks only while it is
-// closed), Enter alone pins the value in force, Delete removes the key, "i"
-// cycles the type of the key at or before the row; Ctrl+Z and Ctrl+Y undo and
-// redo. In the city, "c" keys the camera tracks the camera's mode reads, and
-// "f" (paused) flies a free camera from the current view (w a s d, r v up and
-// down, dragging with the left button turns it) that "c" then keys. While a
-// name or a number is typed every key goes to the typing. Edits go through
-// the live score (ScoreReload_Edit): the file is written first, then the
-// show plays the new keys from the next frame.
-//
-// The free camera draws through the camera tracks' records, each pointed at
-// one key of the free camera's values for the drawing of a frame
-// (Workbench_BeforeDraw to Workbench_Draw), the show's code untouched.
-//
-// The live workbench (Workbench_StartLive) also follows the score as it is
-// saved (score_reload): a line under the status line shows a score that does
-// not parse ("file:line: message") or the warnings of the score in force,
-// and another, for a few seconds, what the last reload, edit or "2" did.
-// While paused the traffic and the map's blips hold too, so the picture
-// stands still.
+// The modules, each with its part of the record:
+//   workbench      the record, the transport (pause, moves, loop, the end),
+//                  the key queue and its dispatch through the command table
+//   commands       the table of commands: key, modifiers, when it applies,
+//                  what it does, its help; --help and the on-screen list
+//   typing         text entry: a track's name after "/", a value
+//   editor         the edit commands on the score (score_reload)
+//   free_camera    the free camera that flies through the city
+//   status_line    the status lines, the frame rate and the key list
+//   track_view     the track view's layout; track_view_draw its drawing
 //
 // The show does not end on the workbench: it stops on the row before its
-// end (the "scene" track's first 99), paused, and moves never go past it.
-//
-// Keys arrive from the window (Input_SetKeyHook) between two ticks and are
-// applied, in the order typed, by the next Workbench_Update.
+// end, paused, and moves never go past it. Keys arrive from the window
+// (Input_SetKeyHook) between two ticks and are applied, in the order typed,
+// by the next Workbench_Update. Moves go through the sync controller
+// (Rocket_SetRow), so the music and the clock follow at once, paused or not.
 #pragma once
 
-#include <cstddef>
+#include "free_camera.h"
+#include "status_line.h"
+
 #include <string>
-
-enum WorkbenchAction {
-    WorkbenchNone,
-    WorkbenchPause, // pause or resume
-    WorkbenchBeatBack,
-    WorkbenchBeatOn,
-    WorkbenchBarBack,
-    WorkbenchBarOn,
-    WorkbenchPhraseBack,
-    WorkbenchPhraseOn,
-    WorkbenchHome,
-    WorkbenchLoop, // loop the phrase, or stop looping
-    WorkbenchWriteTracks,
-};
-
-// The action of a key as the window's key hook reports it.
-WorkbenchAction Workbench_ActionOfKey(int key, bool special);
-// Where a move from `row` goes: between 0 and lastRow. Other actions stay.
-int Workbench_MoveRow(WorkbenchAction action, int row, int lastRow);
-// The last row the show plays on the workbench: the whole row before the
-// one where the show ends (Demo_EndRow), or INT_MAX when it never does.
-int Workbench_LastRow();
-
-// What the status line shows.
-struct WorkbenchStatus {
-    double seconds;
-    double row;
-    int scene;
-    int caption; // -1: none
-    double framesPerSecond;
-    bool paused;
-    bool looping;
-};
-// The status line: "T 30.00s  row 280  bar 18:3  scene 1  caption 4  60 fps"
-// and "  paused", "  loop" when they hold.
-void Workbench_FormatStatus(const WorkbenchStatus& status, char* text, size_t size);
 
 // What is being typed: nothing, a track's name after "/", or a value.
 enum WorkbenchTyping {
@@ -89,56 +37,95 @@ enum WorkbenchTyping {
     WorkbenchTypingName,
     WorkbenchTypingNumber,
 };
-// Characters of a typed value: digits, "-", "+", ".", "e", "E".
-bool Workbench_NumberCharacter(int key);
-// A typed value: the whole text a finite float; false otherwise.
-bool Workbench_ParseValue(const std::string& text, float* value);
-// What the status line adds: "[cube:camera_y]", then "  track: /cu_" or
-// "  value: 12.5_" while typing, and "  free camera" while it flies.
-std::string Workbench_EditText(const char* track, WorkbenchTyping typing, const std::string& typed,
-                               bool freeCamera);
 
-// Takes the window's keys from now on; after the show's start-up.
-void Workbench_Start();
+// A key as the window gave it (modifiers: InputShift, InputCtrl bits), a
+// letter typed with Ctrl as the letter, and when (platform clock).
+struct WorkbenchKey {
+    int key;
+    bool special;
+    int modifiers;
+    double at;
+};
+
+enum { kWorkbenchMostKeys = 32 };
+
+struct Workbench {
+    // Keys typed since the last update, in order; more than fit between two
+    // ticks are dropped.
+    WorkbenchKey keys[kWorkbenchMostKeys];
+    int keyCount;
+
+    // The transport.
+    bool paused;
+    bool looping;
+    int loopStart; // the row the loop starts on
+    bool quit;     // Escape with nothing typed
+
+    // The editor.
+    bool viewOpen;
+    int selected;    // the selected track: its index in kTrackTable
+    int firstColumn; // the track view's scroll
+    WorkbenchTyping typing;
+    std::string typed;
+    double editKeyAt; // an edit's key, until the first frame drawn after it
+    bool keyListShown;
+
+    FreeCamera camera;
+    StatusLine status;
+
+    // The live workbench: the score watched, "2" writing into tracksDir; the
+    // GL state checked after every draw (HALCYRA_GL_CHECK=1).
+    bool live;
+    std::string tracksDir;
+    bool glCheck;
+    bool glProblemTold;
+};
+
+// A workbench at rest: playing, the view closed, the "scene" track selected.
+void Workbench_Init(Workbench* wb);
+// Workbench_Init, then the window's keys go to wb; after the show's start-up.
+void Workbench_Start(Workbench* wb);
 // Workbench_Start, then: the traffic's time from Workbench_DeltaTime, the
 // score in scoreDir read at once and watched, "2" writing into tracksDir.
 // With HALCYRA_GL_CHECK=1 in the environment the GL state is checked after
 // every draw of the show and of the workbench (Demo_SetGLStateCheck), and the
 // first problem goes to stderr once: "workbench: GL state: after the racer:
 // GL_NORMAL_ARRAY enabled". Long runs (bench/workbench_soak.sh) use it.
-void Workbench_StartLive(const std::string& scoreDir, const std::string& tracksDir);
+void Workbench_StartLive(Workbench* wb, const std::string& scoreDir, const std::string& tracksDir);
 // The time since the last update for the traffic and the blips: the
-// platform's, or 0 while paused.
+// platform's, or 0 while the started workbench is paused.
 float Workbench_DeltaTime();
 
-// The folder's track files: "sync" and the track name, as the track-file
-// device names them (tracksDir/sync_cube-3Acamera_x.track).
-std::string Workbench_TracksBase(const std::string& tracksDir);
-// Writes every track of the show, with the keys it plays now, into tracksDir
-// (made when missing). *message: "83 tracks written to DIR", or why not.
-bool Workbench_WriteTracks(const std::string& tracksDir, std::string* message);
-// A key as the key hook gives it (modifiers: InputShift, InputCtrl bits);
-// applied by the next Workbench_Update.
-void Workbench_Key(int key, bool special, int modifiers);
-// Applies the keys typed since the last update, then keeps the loop and the
-// end; before the show's update of the tick.
-void Workbench_Update();
-// Before the show draws: the picture's viewport (beside the open view), and
-// the free camera in the camera tracks for the frame.
-void Workbench_BeforeDraw();
-// The status line over the frame just drawn, the camera tracks back on the
-// score, and the track view in its own viewport.
-void Workbench_Draw();
-// The track view alone, for a window of width x height pixels: its own
-// viewport and projection, left as it found the GL state at rest (the
-// caller puts its viewport back).
-void Workbench_DrawTrackView(int width, int height);
-// Escape, when nothing is being typed.
-bool Workbench_WantsQuit();
-bool Workbench_ViewOpen();
-// The selected track's name.
-const char* Workbench_Selected();
-// What is being typed, and the text so far.
-WorkbenchTyping Workbench_Typing(std::string* typed);
-bool Workbench_Paused();
-bool Workbench_Looping();
+// A key for the next update (the key hook calls it for the started one).
+void Workbench_Key(Workbench* wb, int key, bool special, int modifiers);
+// Applies the keys typed since the last update, each through the command
+// table, then keeps the loop and the end; before the show's update of the tick.
+void Workbench_Update(Workbench* wb);
+// Before the show draws: the picture's viewport (beside the open view).
+void Workbench_BeforeDraw(Workbench* wb);
+// Over the frame just drawn: the status lines, the track view in its own
+// viewport, the key list.
+void Workbench_Draw(Workbench* wb);
+// The track view alone, for a window of width x height pixels (the caller
+// puts its viewport back).
+void Workbench_DrawTrackView(Workbench* wb, int width, int height);
+
+// ---- the transport, for the commands
+
+// The whole row the show stands on.
+int Workbench_Row();
+// The last row the show plays on the workbench: the whole row before the
+// one where the show ends (Demo_EndRow), or INT_MAX when it never does.
+int Workbench_LastRow();
+// Where a move from `row` by `rows` goes: between 0 and lastRow.
+int Workbench_Clamp(long row, int lastRow);
+// The show to a row (clamped), the loop following it.
+void Workbench_MoveTo(Workbench* wb, long row);
+// Paused, the show stands on a whole row, the one the track view's cursor
+// is on and the edits key.
+void Workbench_SetPaused(Workbench* wb, bool paused);
+// Loops the four-bar phrase that holds the position, or stops looping.
+void Workbench_ToggleLoop(Workbench* wb);
+// What a key did, or why it did nothing: on the screen and in the log.
+void Workbench_Note(Workbench* wb, const std::string& text, uint32_t color);
+void Workbench_Refuse(Workbench* wb, const std::string& text);

@@ -21,6 +21,32 @@ enum InputModifier {
     InputAlt = 4,
 };
 
+// Character keys by the codes GLUT gives them.
+enum InputKey {
+    InputKeyBackspace = 8,
+    InputKeyTab = 9,
+    InputKeyEnter = 13,
+    InputKeyEscape = 27,
+    InputKeyDelete = 127,
+};
+// Special keys (`special` set) by their GLUT codes.
+enum InputSpecialKey {
+    InputKeyF1 = 1,
+    InputKeyF5 = 5,
+    InputKeyLeft = 100,
+    InputKeyUp = 101,
+    InputKeyRight = 102,
+    InputKeyDown = 103,
+    InputKeyPageUp = 104,
+    InputKeyPageDown = 105,
+    InputKeyHome = 106,
+    InputKeyEnd = 107,
+};
+// A character key as typed with its modifiers: a letter typed with Ctrl
+// held, which GLUT gives as its control code (Ctrl+Z as 26) or in upper
+// case, is the lower-case letter; every other key is itself.
+int Input_CharacterOf(int key, int modifiers);
+
 typedef void (*InputKeyHook)(int key, bool special, int modifiers);
 // Null removes the hook.
 void Input_SetKeyHook(InputKeyHook hook);

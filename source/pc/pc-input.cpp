@@ -4,9 +4,16 @@
 
 #include <GL/freeglut.h>
 
+static_assert(InputKeyF1 == GLUT_KEY_F1 && InputKeyF5 == GLUT_KEY_F5 &&
+                  InputKeyLeft == GLUT_KEY_LEFT && InputKeyUp == GLUT_KEY_UP &&
+                  InputKeyRight == GLUT_KEY_RIGHT && InputKeyDown == GLUT_KEY_DOWN &&
+                  InputKeyPageUp == GLUT_KEY_PAGE_UP && InputKeyPageDown == GLUT_KEY_PAGE_DOWN &&
+                  InputKeyHome == GLUT_KEY_HOME && InputKeyEnd == GLUT_KEY_END,
+              "the special keys are GLUT's codes");
+
 static uint32_t _Input_KeyButton(unsigned char key) {
     switch (key) {
-        case 27: return ButtonHome;
+        case InputKeyEscape: return ButtonHome;
         case '1': return Button1;
         case '2': return Button2;
         case 'e': return ButtonPlus;
@@ -17,13 +24,20 @@ static uint32_t _Input_KeyButton(unsigned char key) {
 
 static uint32_t _Input_SpecialButton(int key) {
     switch (key) {
-        case 5: return ButtonPlus; // F5
-        case 100: return ButtonLeft;
-        case 101: return ButtonUp;
-        case 102: return ButtonRight;
-        case 103: return ButtonDown;
+        case InputKeyF5: return ButtonPlus;
+        case InputKeyLeft: return ButtonLeft;
+        case InputKeyUp: return ButtonUp;
+        case InputKeyRight: return ButtonRight;
+        case InputKeyDown: return ButtonDown;
         default: return 0;
     }
+}
+
+int Input_CharacterOf(int key, int modifiers) {
+    if (!(modifiers & InputCtrl)) return key;
+    if (key >= 1 && key <= 26) return 'a' + key - 1;
+    if (key >= 'A' && key <= 'Z') return key - 'A' + 'a';
+    return key;
 }
 
 // The joystick keys: which axis and which direction a key pushes.

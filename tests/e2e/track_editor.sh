@@ -6,7 +6,7 @@
 # one key line and the paused picture changes; Ctrl+Z: the file is the copy
 # byte for byte and the picture as before; Delete removes a key's line; "c"
 # writes the keys of the camera tracks the city's camera reads at the row
-# (Shift+Down moves there, one row).
+# (Shift+Up moves there, one row back).
 #
 # Pictures are read back from the display (ffmpeg's x11grab): the 4:3 picture
 # at the window's left edge without its top 100 pixels, where the status and
@@ -100,10 +100,10 @@ key ctrl+z
 wait_for 5 undone || fail "Ctrl+Z after Delete"
 moved_back() { [ "$(last_row)" = $((key_row - 1)) ]; }
 
-# "c" a row before the key (Shift+Down), where the camera has no keys: the
+# "c" a row before the key (Shift+Up), where the camera has no keys: the
 # camera tracks the mode reads get keys there, no other.
-key shift+Down
-wait_for 5 moved_back || fail "Shift+Down did not move one row back"
+key shift+Up
+wait_for 5 moved_back || fail "Shift+Up did not move one row back"
 c_row=$((key_row - 1))
 keys "$work/copy/cube.txt" | sort >"$work/keys_before.txt"
 key c

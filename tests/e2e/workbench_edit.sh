@@ -5,7 +5,8 @@
 # camera key changed in the copy changes the paused picture within a second,
 # without a restart; a broken score shows its error line and keeps the
 # picture; "2" writes every track, and ruvo-tracks dump reads back the keys
-# of the last good score; Up moves the paused show by one bar (16 rows).
+# of the last good score; Down moves the paused show one bar on (16 rows),
+# as the track view's rows run down.
 #
 # Pictures are read back from the display (ffmpeg's x11grab) without the top
 # 40 pixels, where the status line and the message lines are drawn.
@@ -120,19 +121,19 @@ grep -q '^cube:camera_x 400 -60 KEY_RAMP$' "$work/dumped_keys.txt" || fail "the 
 moved=$(awk -v from="$paused_at" -v row="$row" 'NR > from + 1 && $4 != row { print $4; exit }' "$log")
 [ -z "$moved" ] || fail "the paused row moved from $row to $moved"
 
-# Up: one bar on, still paused.
+# Down: one bar on, still paused.
 up_from=$(frames)
-xdotool key --window "$wid" Up
+xdotool key --window "$wid" Down
 row_moved() { [ "$(last_row)" != "$row" ]; }
-wait_for 10 row_moved || fail "Up did not move the row"
+wait_for 10 row_moved || fail "Down did not move the row"
 sleep 0.2
 new_row=$(last_row)
 [ "$(last_whole_row)" = $((whole + 16)) ] ||
-    fail "Up moved from row $row to $new_row, not one bar"
-[ "$(last_state)" = 1 ] || fail "no longer paused after Up"
+    fail "Down moved from row $row to $new_row, not one bar on"
+[ "$(last_state)" = 1 ] || fail "no longer paused after Down"
 other=$(awk -v from="$up_from" -v a="$row" -v b="$new_row" 'NR > from + 1 && $4 != a && $4 != b { print $4; exit }' "$log")
-[ -z "$other" ] || fail "after Up the row went to $other on its way to $new_row"
+[ -z "$other" ] || fail "after Down the row went to $other on its way to $new_row"
 
 escape_and_wait "$wid"
 [ "$exit_status" -eq 0 ] || fail "exit status $exit_status"
-echo "paused at row $row; the score read again ${reload_ms} ms after the camera key was saved, the new picture read back after ${picture_ms} ms (a read-back takes about half a second); error line shown, picture kept; 83 tracks read back; Up: row $new_row"
+echo "paused at row $row; the score read again ${reload_ms} ms after the camera key was saved, the new picture read back after ${picture_ms} ms (a read-back takes about half a second); error line shown, picture kept; 83 tracks read back; Down: row $new_row"

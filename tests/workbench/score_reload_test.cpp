@@ -5,7 +5,7 @@
 #include "rocket_tracks.h"
 #include "score_reload.h"
 #include "track_table.h"
-#include "workbench.h"
+#include "editor.h"
 
 #include "rocket/device.h"
 #include "rocket/score.h"

@@ -1,9 +1,11 @@
 // The track view's layout on a table of windows: where the picture and the
 // panel go, which columns fit, the rows in view, and what the cells say, on
 // the compiled-in tracks.
+#include "score_reload.h"
 #include "track_view.h"
 
 #include "rocket_tracks.h"
+#include "rocket/score.h"
 
 #include <gtest/gtest.h>
 
@@ -88,8 +90,33 @@ TEST(TrackView, ColumnsScrollToKeepTheSelectionInView) {
     EXPECT_STREQ(scene.columns[0].name, "scene");
 }
 
-TEST(TrackView, CellsShowKeysRunsAndHolds) {
-    // cube:camera_x has keys at 216 (linear), 400 (ramp), 408, 409 (step) ...
+// The tests' own keys, put in force as the workbench puts a score in force,
+// for the tracks the cases look at; the compiled ones back afterwards.
+class TrackViewKeys : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char text[] = "[cube:camera_x]\n"
+                            "216 -60 linear\n"
+                            "400 -27 ramp\n"
+                            "408 -30 step\n"
+                            "409 -26.9 step\n"
+                            "[target:text_length]\n"
+                            "8 0 step\n"
+                            "[scene]\n"
+                            "0 1 step\n"
+                            "1048 99 step\n";
+        std::vector<ScoreTrack> parsed;
+        ScoreError error;
+        ASSERT_TRUE(Score_Parse(text, sizeof text - 1, &parsed, &error)) << error.message;
+        ScoreInForce_Init(&keys, kTrackTable, kTrackTableSize);
+        std::vector<std::string> warnings;
+        ScoreInForce_Take(&keys, &parsed, &warnings);
+    }
+    void TearDown() override { ScoreInForce_Restore(&keys); }
+    ScoreInForce keys;
+};
+
+TEST_F(TrackViewKeys, CellsShowKeysRunsAndHolds) {
     const int x = IndexOf("cube:camera_x");
     const TrackViewLayout l = TrackView_Layout(1920, 1080, x, 404, 0);
     int column = -1;

@@ -1,22 +1,26 @@
-// The workbench: which key does what, where moves go, the loop, the end and
-// the status line; then the keys on the running show (frame clock).
+// The workbench: its table of commands, the status line, then the keys on the
+// running show (frame clock) with a small score of the tests' own.
+#include "commands.h"
 #include "demo/demo_test_helpers.h"
+#include "editor.h"
 #include "score_reload.h"
+#include "typing.h"
 #include "workbench.h"
-#include "show_time.h"
 
+#include "demo_city.h"
 #include "rocket_tracks.h"
+#include "show_time.h"
 #include "ruvo/pc-input.h"
 #include "ruvo/ruvo-gl.h"
 #include "support/test_support.h"
 
-#include <GL/freeglut.h>
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -28,56 +32,96 @@ std::string ReadAll(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-TEST(Workbench, KeysAndTheirActions) {
+// Every state the table tells apart.
+const unsigned kStates[] = {
+    kWhenViewClosed, kWhenViewOpen,     kWhenViewClosed | kWhenFlying, kWhenViewOpen | kWhenFlying,
+    kWhenTypingName, kWhenTypingNumber,
+};
+
+TEST(WorkbenchCommands, NoTwoRowsTakeTheSameKeyInTheSameState) {
+    const int modifierSets[] = {0, InputShift, InputCtrl, InputShift | InputCtrl};
+    for (unsigned when : kStates)
+        for (bool special : {false, true})
+            for (int key = 0; key < 256; key++)
+                for (int modifiers : modifierSets) {
+                    std::string takers;
+                    for (int i = 0; i < kWorkbenchCommandCount; i++)
+                        if (WorkbenchCommand_Takes(kWorkbenchCommands[i], key, special, modifiers,
+                                                   when))
+                            takers += " " + std::to_string(i);
+                    EXPECT_LE(std::count(takers.begin(), takers.end(), ' '), 1)
+                        << "key " << key << (special ? " special" : "") << " modifiers "
+                        << modifiers << " state " << when << ": rows" << takers;
+                }
+}
+
+TEST(WorkbenchCommands, KeysAndWhenTheyApply) {
     struct Case {
         int key;
         bool special;
-        WorkbenchAction action;
+        int modifiers;
+        unsigned when;
+        const char* keys; // the row that takes it, by its shown key; null: none
     } cases[] = {
-        {' ', false, WorkbenchPause},
-        {'l', false, WorkbenchLoop},
-        {GLUT_KEY_LEFT, true, WorkbenchBeatBack},
-        {GLUT_KEY_RIGHT, true, WorkbenchBeatOn},
-        {GLUT_KEY_DOWN, true, WorkbenchBarBack},
-        {GLUT_KEY_UP, true, WorkbenchBarOn},
-        {GLUT_KEY_PAGE_UP, true, WorkbenchPhraseBack},
-        {GLUT_KEY_PAGE_DOWN, true, WorkbenchPhraseOn},
-        {GLUT_KEY_HOME, true, WorkbenchHome},
-        {'L', false, WorkbenchNone},
-        {27, false, WorkbenchNone}, // Escape: the workbench decides (quit or cancel)
-        {'2', false, WorkbenchWriteTracks},
-        {GLUT_KEY_F5, true, WorkbenchNone},
-        // A character's code read as a special key is another key.
-        {GLUT_KEY_LEFT, false, WorkbenchNone},
-        {' ', true, WorkbenchNone},
+        {' ', false, 0, kWhenViewClosed, "Space"},
+        {InputKeyDown, true, 0, kWhenViewOpen, "Down"},
+        {InputKeyDown, true, InputShift, kWhenViewOpen, "Shift+Down"},
+        {InputKeyUp, true, InputShift, kWhenViewClosed, "Shift+Up"},
+        {InputKeyPageDown, true, 0, kWhenViewClosed, "Page Down"},
+        // "2" writes tracks with the view closed and starts a value with it open.
+        {'2', false, 0, kWhenViewClosed, "2"},
+        {'2', false, 0, kWhenViewOpen, "0-9 - . Enter"},
+        {'-', false, 0, kWhenViewClosed, nullptr},
+        // While typing every key goes to the typing: Space and "l" are characters.
+        {' ', false, 0, kWhenTypingName, nullptr},
+        {'l', false, 0, kWhenTypingNumber, nullptr},
+        {InputKeyEscape, false, 0, kWhenTypingName, "Escape"},
+        {InputKeyEscape, false, 0, kWhenViewOpen, "Escape"},
+        {InputKeyTab, false, 0, kWhenTypingName, "Tab"},
+        {InputKeyTab, false, 0, kWhenTypingNumber, nullptr},
+        {InputKeyLeft, true, 0, kWhenTypingName, nullptr},
+        // Ctrl counts for characters; Shift is in the character itself.
+        {'z', false, InputCtrl, kWhenViewClosed, "Ctrl+Z"},
+        {'z', false, 0, kWhenViewClosed, nullptr},
+        {'{', false, InputShift, kWhenViewOpen, "{"},
+        {'z', false, InputCtrl, kWhenTypingName, nullptr},
+        // The free camera's letters only while it flies.
+        {'w', false, 0, kWhenViewClosed, nullptr},
+        {'w', false, 0, kWhenViewClosed | kWhenFlying, "w s"},
+        {'f', false, 0, kWhenViewOpen | kWhenFlying, "f"},
+        {InputKeyF1, true, 0, kWhenViewOpen, "F1"},
+        {InputKeyF5, true, 0, kWhenViewOpen, nullptr},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Workbench_ActionOfKey(c.key, c.special), c.action)
-            << c.key << (c.special ? " special" : "");
+    for (const Case& c : cases) {
+        const WorkbenchCommand* row = Workbench_CommandFor(c.key, c.special, c.modifiers, c.when);
+        const WorkbenchCommand* shown = row;
+        // Rows without a key of their own are shown with the row before.
+        while (shown && !shown->keys) shown--;
+        if (!c.keys) {
+            EXPECT_TRUE(!row || (!row->keys && row->key == kKeyCharacter))
+                << c.key << " in state " << c.when << " is " << (row ? row->keys : "");
+            continue;
+        }
+        ASSERT_NE(row, nullptr) << c.key << " in state " << c.when;
+        EXPECT_STREQ(shown->keys, c.keys) << c.key << " in state " << c.when;
+    }
 }
 
-TEST(Workbench, MovesByBeatsBarsAndPhrasesWithinTheShow) {
-    struct Case {
-        WorkbenchAction action;
-        int row, lastRow, to;
-    } cases[] = {
-        {WorkbenchBeatOn, 280, 1047, 284},
-        {WorkbenchBeatBack, 280, 1047, 276},
-        {WorkbenchBarOn, 280, 1047, 296},
-        {WorkbenchBarBack, 280, 1047, 264},
-        {WorkbenchPhraseOn, 280, 1047, 344},
-        {WorkbenchPhraseBack, 280, 1047, 216},
-        {WorkbenchHome, 280, 1047, 0},
-        {WorkbenchBeatBack, 2, 1047, 0},
-        {WorkbenchPhraseBack, 63, 1047, 0},
-        {WorkbenchPhraseOn, 1000, 1047, 1047},
-        {WorkbenchBarOn, 1047, 1047, 1047},
-        {WorkbenchPause, 280, 1047, 280},
-        {WorkbenchBarOn, INT_MAX - 3, INT_MAX, INT_MAX},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Workbench_MoveRow(c.action, c.row, c.lastRow), c.to)
-            << "action " << c.action << " from " << c.row;
+TEST(WorkbenchCommands, TheHelpListsEveryShownRowOnce) {
+    const std::string help = Workbench_KeysHelp();
+    std::set<std::string> lines;
+    for (int i = 0; i < kWorkbenchCommandCount; i++) {
+        const WorkbenchCommand& c = kWorkbenchCommands[i];
+        ASSERT_NE(c.run, nullptr) << i;
+        if (i == 0) {
+            ASSERT_NE(c.keys, nullptr) << "the first row is shown";
+        }
+        if (!c.keys) continue;
+        ASSERT_NE(c.help, nullptr) << c.keys;
+        const std::string line = "  " + WorkbenchCommand_Line(c, 16) + "\n";
+        EXPECT_NE(help.find(line), std::string::npos) << line;
+        EXPECT_TRUE(lines.insert(line).second) << "listed twice: " << line;
+    }
 }
 
 TEST(Workbench, TheShowsLastRowIsBeforeItsEnd) {
@@ -99,6 +143,14 @@ TEST(Workbench, StatusLine) {
     EXPECT_STREQ(small, "T 33.54s  r");
 }
 
+// The tests' own score: every file of the show's, one track with keys of
+// its own; the others play their compiled-in keys.
+const char* const kFixtureCube = "# the tests' camera height\n"
+                                 "[cube:camera_y]\n"
+                                 "0     50   linear\n"
+                                 "\n"
+                                 "400   60   step   # held\n";
+
 // The keys on the show itself, which runs on the frame clock at 60 frames a
 // second: each tick is the workbench's update, then the show's.
 class WorkbenchShow : public ::testing::Test {
@@ -107,39 +159,80 @@ class WorkbenchShow : public ::testing::Test {
         REQUIRE_GL();
         DemoTest_Prepare();
         Host_Rewind();
-        Workbench_Start();
+        Workbench_Start(&wb);
     }
     void TearDown() override {
-        if (Workbench_Looping()) Press('l');
-        if (Workbench_Paused()) Press(' ');
+        FreeCamera_Stop(&wb);
+        if (wb.paused) Workbench_SetPaused(&wb, false);
+        if (!dir.empty()) {
+            ScoreReload_Stop();
+            fs::remove_all(dir);
+        }
     }
-    static void Tick(int count = 1) {
+    void Tick(int count = 1) {
         for (int i = 0; i < count; i++) {
-            Workbench_Update();
+            Workbench_Update(&wb);
             Host_Update();
         }
     }
-    static void Press(int key, bool special = false, int modifiers = 0) {
-        Workbench_Key(key, special, modifiers);
+    void Press(int key, bool special = false, int modifiers = 0) {
+        Workbench_Key(&wb, key, special, modifiers);
         Tick();
     }
+    // The fixture score in a folder of its own, in force and watched.
+    void UseFixtureScore() {
+        dir = TestPath_TempDir("workbench_score");
+        ASSERT_FALSE(dir.empty());
+        for (const std::string& name : ScoreReload_FileNames())
+            std::ofstream(dir / name, std::ios::binary) << (name == "cube.txt" ? kFixtureCube : "");
+        ASSERT_EQ(ScoreReload_Start(dir.string(), 0.0), ScoreReloadRead) << ScoreReload_Error();
+    }
+    // A whole row of the city scene, paused on it.
+    void PauseInTheCity() {
+        int row = 0;
+        while (Rocket_ToInt(sync_get_val(scene, row)) != DemoSceneCity) row++;
+        Rocket_SetRow(row + 8);
+        Tick();
+        Press(' ');
+        ASSERT_TRUE(wb.paused);
+    }
+    Workbench wb;
+    fs::path dir;
 };
 
-TEST_F(WorkbenchShow, PausedTheRowStandsStillAndMovesStillWork) {
+TEST_F(WorkbenchShow, PausedTheRowStandsStillAndMovesFollowTheGrid) {
     Rocket_SetRow(280);
     Tick();
     Press(' ');
-    ASSERT_TRUE(Workbench_Paused());
+    ASSERT_TRUE(wb.paused);
     const double paused = Rocket_GetRow();
     Tick(60);
     EXPECT_EQ(Rocket_GetRow(), paused) << "a second later";
     EXPECT_EQ(Workbench_DeltaTime(), 0.0f) << "the traffic holds too";
-    Press(GLUT_KEY_UP, true);
-    EXPECT_NEAR(Rocket_GetRow(), (int)paused + 16, 1e-9);
-    Press(GLUT_KEY_LEFT, true);
-    EXPECT_NEAR(Rocket_GetRow(), (int)paused + 12, 1e-9);
-    Press(GLUT_KEY_HOME, true);
+    // Down is later, as the track view's rows run down.
+    struct Move {
+        int key, modifiers, rows;
+    } moves[] = {
+        {InputKeyDown, 0, 16},         {InputKeyUp, 0, -16},         {InputKeyRight, 0, 4},
+        {InputKeyLeft, 0, -4},         {InputKeyPageDown, 0, 64},    {InputKeyPageUp, 0, -64},
+        {InputKeyDown, InputShift, 1}, {InputKeyUp, InputShift, -1},
+    };
+    for (const Move& m : moves) {
+        const int from = Workbench_Row();
+        Press(m.key, true, m.modifiers);
+        EXPECT_EQ(Workbench_Row(), from + m.rows)
+            << "key " << m.key << " modifiers " << m.modifiers;
+        EXPECT_EQ(wb.loopStart, ShowTime_PhraseStart(Workbench_Row()));
+    }
+    // Within the show: the start and the last row hold.
+    Press(InputKeyHome, true);
     EXPECT_EQ(Rocket_GetRow(), 0.0);
+    Press(InputKeyUp, true);
+    EXPECT_EQ(Rocket_GetRow(), 0.0);
+    Rocket_SetRow(1040);
+    Press(InputKeyPageDown, true);
+    EXPECT_EQ(Workbench_Row(), 1047);
+    Press(InputKeyHome, true);
     Press(' ');
     Tick(60);
     EXPECT_NEAR(Rocket_GetRow(), ShowTime_RowAt(1.0), 0.2) << "playing again from the start";
@@ -149,7 +242,7 @@ TEST_F(WorkbenchShow, LoopsTheFourBarPhrase) {
     Rocket_SetRow(300); // bar 19, in the phrase of rows 256 to 319
     Tick();
     Press('l');
-    ASSERT_TRUE(Workbench_Looping());
+    ASSERT_TRUE(wb.looping);
     double lowest = 1e9, highest = -1;
     for (int i = 0; i < 60 * 10; i++) { // 10 s, more than one pass of 6.9 s
         Tick();
@@ -160,80 +253,144 @@ TEST_F(WorkbenchShow, LoopsTheFourBarPhrase) {
     EXPECT_LT(highest, 320.2) << "at most one frame into the next phrase";
     EXPECT_LT(lowest, 258.0) << "came round to the phrase's start";
     Press('l');
-    EXPECT_FALSE(Workbench_Looping());
+    EXPECT_FALSE(wb.looping);
 }
 
 TEST_F(WorkbenchShow, HoldsAtTheEndInsteadOfEnding) {
     Rocket_SetRow(1040);
     Tick(60 * 2);
-    EXPECT_TRUE(Workbench_Paused());
+    EXPECT_TRUE(wb.paused);
     EXPECT_EQ(Rocket_GetRow(), 1047.0);
     Tick();
     EXPECT_FALSE(Host_Ended()) << "the last frame drawn is not the end scene";
 }
 
-// The editor on a copy of the score: typing takes every key, a value typed
-// at the current row goes into the file and the show at once, undo gives
-// back the bytes, Escape cancels typing and otherwise quits.
+// The editor on the fixture score: typing takes every key, a value typed at
+// the current row goes into the file and the show at once, undo gives back
+// the bytes, Escape cancels typing and otherwise quits.
 TEST_F(WorkbenchShow, TypingTakesEveryKeyAndEditsTheSelectedTrack) {
-    const fs::path dir = TestPath_TempDir("workbench_edit");
-    ASSERT_FALSE(dir.empty());
-    for (const std::string& name : ScoreReload_FileNames())
-        fs::copy_file(fs::path(ScoreReload_DefaultDir()) / name, dir / name);
+    UseFixtureScore();
     const std::string original = ReadAll(dir / "cube.txt");
-    ASSERT_EQ(ScoreReload_Start(dir.string(), 0.0), ScoreReloadRead);
-
     Rocket_SetRow(352);
     Tick();
     Press(' ');
-    ASSERT_TRUE(Workbench_Paused());
-    Press('\t');
-    EXPECT_TRUE(Workbench_ViewOpen());
+    Press(InputKeyTab);
+    EXPECT_TRUE(wb.viewOpen);
 
-    // A name: "l", Space and "2" are letters of it; Tab completes; Escape cancels.
+    // A name: "l", Space and "2" are typed, not acted on; Tab completes; Escape cancels.
     for (int key : {'/', 'x', 'l', ' ', '2'}) Press(key);
-    std::string typed;
-    EXPECT_EQ(Workbench_Typing(&typed), WorkbenchTypingName);
-    EXPECT_EQ(typed, "xl2");
-    EXPECT_FALSE(Workbench_Looping());
-    EXPECT_TRUE(Workbench_Paused());
-    Press(27);
-    EXPECT_EQ(Workbench_Typing(nullptr), WorkbenchTypingNone);
-    EXPECT_FALSE(Workbench_WantsQuit());
+    EXPECT_EQ(wb.typing, WorkbenchTypingName);
+    EXPECT_EQ(wb.typed, "xl2");
+    EXPECT_FALSE(wb.looping);
+    EXPECT_TRUE(wb.paused);
+    Press(InputKeyEscape);
+    EXPECT_EQ(wb.typing, WorkbenchTypingNone);
+    EXPECT_FALSE(wb.quit);
     for (int key : {'/', 'c', 'u', 'b', 'e', ':', 'c', 'a', 'm', 'e', 'r', 'a', '_', 'f', '\t'})
         Press(key);
-    Workbench_Typing(&typed);
-    EXPECT_EQ(typed, "cube:camera_fov");
+    EXPECT_EQ(wb.typed, "cube:camera_fov");
     for (int key : {8, 8, 8, (int)'y', 13}) Press(key); // Backspace, Enter
+    EXPECT_STREQ(kTrackTable[wb.selected].name, "cube:camera_y");
 
-    EXPECT_STREQ(Workbench_Selected(), "cube:camera_y");
-
-    // Shift+Up: one row; then a value.
-    Press(GLUT_KEY_UP, true, InputShift);
-    EXPECT_NEAR(Rocket_GetRow(), 353, 1e-6);
+    // Shift+Down: one row on; then a value.
+    Press(InputKeyDown, true, InputShift);
+    EXPECT_EQ(Workbench_Row(), 353);
     for (int key : {'8', '0', '.', '5', '\r'}) Press(key);
     EXPECT_EQ(sync_get_val(cube_camera_y, 353), 80.5);
     const std::string edited = ReadAll(dir / "cube.txt");
-    EXPECT_NE(edited.find("\n353   80.5   linear\n"), std::string::npos);
-    EXPECT_EQ(edited.size(), original.size() + std::string("353   80.5   linear\n").size());
+    EXPECT_EQ(edited, "# the tests' camera height\n"
+                      "[cube:camera_y]\n"
+                      "0     50   linear\n"
+                      "353   80.5 linear\n"
+                      "\n"
+                      "400   60   step   # held\n");
 
     // Ctrl+Z as GLUT gives it (26), and as a letter with Ctrl held.
     Press(26, false, InputCtrl);
     EXPECT_EQ(ReadAll(dir / "cube.txt"), original);
-    Press('y', false, InputCtrl);
+    Press('Y', false, InputCtrl);
     EXPECT_EQ(ReadAll(dir / "cube.txt"), edited);
-    Press(127); // Delete: the key at the row
+    Press(InputKeyDelete); // the key at the row
     EXPECT_EQ(ReadAll(dir / "cube.txt"), original);
 
     // Tracks and groups step; Escape, typing nothing, quits.
     Press(']');
-    EXPECT_STREQ(Workbench_Selected(), "cube:camera_x");
+    EXPECT_STREQ(kTrackTable[wb.selected].name, "cube:camera_x");
     Press('}');
-    EXPECT_STREQ(Workbench_Selected(), "racer:scale");
-    Press(27);
-    EXPECT_TRUE(Workbench_WantsQuit());
-    ScoreReload_Stop();
-    fs::remove_all(dir);
+    EXPECT_STREQ(kTrackTable[wb.selected].name, "racer:scale");
+    Press(InputKeyEscape);
+    EXPECT_TRUE(wb.quit);
+}
+
+// The free camera gives the city its camera for the frame without touching
+// a track: the records keep their keys, and leaving gives the score's camera.
+TEST_F(WorkbenchShow, TheFreeCameraIsTheCitysSourceAndKeysTheCameraTracks) {
+    UseFixtureScore();
+    PauseInTheCity();
+    const sync_track before = *cube_camera_y;
+    const int row = Workbench_Row();
+    Press('f');
+    ASSERT_TRUE(wb.camera.flying);
+    const CityCamera score = City_CameraAtRow(row);
+    CityCamera flown = City_Camera();
+    EXPECT_EQ(flown.x, score.x);
+    EXPECT_EQ(flown.y, score.y);
+    Press('r'); // up
+    Press('r');
+    flown = City_Camera();
+    EXPECT_FLOAT_EQ(flown.y, score.y + 4.0f);
+    EXPECT_EQ(cube_camera_y->keys, before.keys) << "no track repointed";
+    EXPECT_EQ(cube_camera_y->num_keys, before.num_keys);
+
+    // "c" keys the tracks the mode reads with the free camera's values.
+    Press('c');
+    EXPECT_FLOAT_EQ((float)sync_get_val(cube_camera_y, row), score.y + 4.0f);
+    const std::string cube = ReadAll(dir / "cube.txt");
+    EXPECT_NE(cube.find("[cube:camera_y]\n0     50   linear\n"), std::string::npos) << cube;
+    for (const CityCameraTrack& t : kCityCameraTracks)
+        EXPECT_EQ(cube.find(std::string("[") + t.name + "]") != std::string::npos,
+                  City_CameraReads(score.mode, t.part))
+            << t.name;
+
+    // Playing on ends the flight: the city draws the score's camera again.
+    Press(' ');
+    EXPECT_FALSE(wb.camera.flying);
+    const CityCamera again = City_Camera();
+    EXPECT_EQ(again.y, City_CameraAtRow(Rocket_GetRow()).y);
+    Press(' ');
+    Press(26, false, InputCtrl);
+    EXPECT_EQ(ReadAll(dir / "cube.txt"), kFixtureCube);
+}
+
+// Every row of the table runs, in a state where it applies, on the fixture
+// score: nothing it does leaves the score unreadable or the show off its rows.
+TEST_F(WorkbenchShow, EveryCommandRuns) {
+    UseFixtureScore();
+    for (int i = 0; i < kWorkbenchCommandCount; i++) {
+        const WorkbenchCommand& c = kWorkbenchCommands[i];
+        Workbench_Init(&wb);
+        wb.tracksDir = (dir / "tracks").string();
+        PauseInTheCity();
+        wb.viewOpen = (c.when & kWhenView) == kWhenViewOpen;
+        if (c.when & kWhenFlying) Press('f');
+        if (c.when & kWhenTyping) {
+            wb.typing = (c.when & kWhenTypingName) ? WorkbenchTypingName : WorkbenchTypingNumber;
+            wb.typed = wb.typing == WorkbenchTypingName ? "cube:camera_" : "1";
+        }
+        const int key = c.key == kKeyNumberStart ? '7' : c.key == kKeyCharacter ? 'x' : c.key;
+        ASSERT_EQ(Workbench_CommandFor(key, c.special, c.modifiers, Workbench_When(&wb)), &c)
+            << "row " << i << " (" << (c.keys ? c.keys : "") << ")";
+        Press(key, c.special, c.modifiers);
+        EXPECT_TRUE(ScoreReload_Error().empty()) << "row " << i << ": " << ScoreReload_Error();
+        EXPECT_GE(Rocket_GetRow(), 0.0);
+        EXPECT_LE(Rocket_GetRow(), (double)Workbench_LastRow());
+        FreeCamera_Stop(&wb);
+        Workbench_SetPaused(&wb, false);
+    }
+    // Undo every edit the rows made: the fixture's bytes come back.
+    Workbench_Init(&wb);
+    for (int i = 0; i < 16; i++) Press('z', false, InputCtrl);
+    EXPECT_EQ(ReadAll(dir / "cube.txt"), kFixtureCube);
 }
 
 // The track view drawn into a 640 x 480 frame: the panel's dark background on
@@ -244,7 +401,7 @@ TEST_F(WorkbenchShow, TheTrackViewDrawsAtRest) {
     ASSERT_STREQ(ruvo_glRestingStateProblem(), "");
     glClearColor(1, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    Workbench_DrawTrackView(640, 480);
+    Workbench_DrawTrackView(&wb, 640, 480);
     EXPECT_STREQ(ruvo_glRestingStateProblem(), "");
     unsigned char pixel[4] = {0, 0, 0, 0};
     glReadPixels(630, 240, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);

@@ -1,0 +1,173 @@
+// commands: the table of the workbench's keys (see commands.h).
+#include "commands.h"
+
+#include "editor.h"
+#include "free_camera.h"
+#include "show_time.h"
+#include "typing.h"
+#include "workbench.h"
+
+#include "ruvo/pc-input.h"
+
+#include <algorithm>
+#include <cstring>
+
+// ---- the transport's commands
+
+static void _Pause(Workbench* wb, const WorkbenchKey&) {
+    Workbench_SetPaused(wb, !wb->paused);
+}
+
+template <long kRows> static void _Move(Workbench* wb, const WorkbenchKey&) {
+    Workbench_MoveTo(wb, (long)Workbench_Row() + kRows);
+}
+
+static void _Home(Workbench* wb, const WorkbenchKey&) {
+    Workbench_MoveTo(wb, 0);
+}
+
+static void _Loop(Workbench* wb, const WorkbenchKey&) {
+    Workbench_ToggleLoop(wb);
+}
+
+static void _ToggleView(Workbench* wb, const WorkbenchKey&) {
+    wb->viewOpen = !wb->viewOpen;
+}
+
+static void _ToggleKeyList(Workbench* wb, const WorkbenchKey&) {
+    wb->keyListShown = !wb->keyListShown;
+}
+
+static void _Quit(Workbench* wb, const WorkbenchKey&) {
+    wb->quit = true;
+}
+
+enum {
+    kBeat = kShowRowsPerBeat,
+    kBar = kShowRowsPerBar,
+    kPhrase = kShowRowsPerPhrase,
+};
+
+// Rows that fly the free camera come first: while it flies they take the
+// letters before any other row could.
+const WorkbenchCommand kWorkbenchCommands[] = {
+    // The transport.
+    {' ', false, 0, kWhenView, _Pause, "Space",
+     "pause on a whole row, or resume (the music follows)"},
+    {InputKeyLeft, true, 0, kWhenView, _Move<-kBeat>, "Left", "one beat back"},
+    {InputKeyRight, true, 0, kWhenView, _Move<kBeat>, "Right", "one beat on"},
+    {InputKeyUp, true, 0, kWhenView, _Move<-kBar>, "Up", "one bar back"},
+    {InputKeyDown, true, 0, kWhenView, _Move<kBar>, "Down", "one bar on"},
+    {InputKeyUp, true, InputShift, kWhenView, _Move<-1>, "Shift+Up", "one row back"},
+    {InputKeyDown, true, InputShift, kWhenView, _Move<1>, "Shift+Down", "one row on"},
+    {InputKeyPageUp, true, 0, kWhenView, _Move<-kPhrase>, "Page Up", "four bars back"},
+    {InputKeyPageDown, true, 0, kWhenView, _Move<kPhrase>, "Page Down", "four bars on"},
+    {InputKeyHome, true, 0, kWhenView, _Home, "Home", "the start"},
+    {'l', false, 0, kWhenView, _Loop, "l", "loop the four-bar phrase being played, or stop"},
+    {'2', false, 0, kWhenViewClosed, Editor_WriteTracks, "2",
+     "write every track as it plays into tracks/"},
+    {InputKeyF1, true, 0, kWhenView, _ToggleKeyList, "F1 ?", "show or hide this list of keys"},
+    {'?', false, 0, kWhenView, _ToggleKeyList, nullptr, nullptr},
+    {InputKeyEscape, false, 0, kWhenView, _Quit, "Escape", "quit"},
+
+    // The track view and the selection.
+    {InputKeyTab, false, 0, kWhenView, _ToggleView, "Tab", "show or hide the track view"},
+    {'/', false, 0, kWhenView, Typing_StartName, "/ name Enter",
+     "select a track (Tab completes; a short name will do)"},
+    {'[', false, 0, kWhenView, Editor_PreviousTrack, "[", "previous track of the group"},
+    {']', false, 0, kWhenView, Editor_NextTrack, "]", "next track of the group"},
+    {'{', false, 0, kWhenView, Editor_PreviousGroup, "{", "previous group"},
+    {'}', false, 0, kWhenView, Editor_NextGroup, "}", "next group"},
+    {'<', false, 0, kWhenView, Editor_PreviousKey, "<", "the selected track's previous key"},
+    {'>', false, 0, kWhenView, Editor_NextKey, ">", "the selected track's next key"},
+
+    // Edits at the current row of the selected track.
+    {kKeyNumberStart, false, 0, kWhenViewOpen, Typing_StartNumber, "0-9 - . Enter",
+     "key the value typed at the row"},
+    {InputKeyEnter, false, 0, kWhenView, Editor_PinValue, "Enter",
+     "pin the track's value at the row as a key"},
+    {InputKeyDelete, false, 0, kWhenView, Editor_RemoveKey, "Delete", "remove the key at the row"},
+    {'i', false, 0, kWhenView, Editor_CycleType, "i",
+     "cycle the type of the key at or before the row"},
+    {'c', false, 0, kWhenView, Editor_CameraKeys, "c",
+     "in the city: key the camera tracks its mode reads"},
+    {'z', false, InputCtrl, kWhenView, Editor_Undo, "Ctrl+Z", "undo (the file's bytes exactly)"},
+    {'y', false, InputCtrl, kWhenView, Editor_Redo, "Ctrl+Y", "redo"},
+
+    // The free camera.
+    {'f', false, 0, kWhenView, FreeCamera_Toggle, "f",
+     "paused in the city: fly a free camera; again: the score's"},
+    {'w', false, 0, kWhenView | kWhenFlying, FreeCamera_Move, "w s", "free camera: forward, back"},
+    {'s', false, 0, kWhenView | kWhenFlying, FreeCamera_Move, nullptr, nullptr},
+    {'a', false, 0, kWhenView | kWhenFlying, FreeCamera_Move, "a d",
+     "free camera: left, right (drag the left button to look)"},
+    {'d', false, 0, kWhenView | kWhenFlying, FreeCamera_Move, nullptr, nullptr},
+    {'r', false, 0, kWhenView | kWhenFlying, FreeCamera_Move, "r v", "free camera: up, down"},
+    {'v', false, 0, kWhenView | kWhenFlying, FreeCamera_Move, nullptr, nullptr},
+
+    // While a name or a value is typed, every key goes to the typing.
+    {InputKeyEnter, false, 0, kWhenTyping, Typing_Enter, "Enter",
+     "(typing) select the track, or key the value"},
+    {InputKeyEscape, false, 0, kWhenTyping, Typing_Cancel, "Escape", "(typing) cancel"},
+    {InputKeyBackspace, false, 0, kWhenTyping, Typing_Erase, "Backspace",
+     "(typing) erase a character"},
+    {InputKeyDelete, false, 0, kWhenTyping, Typing_Erase, nullptr, nullptr},
+    {InputKeyTab, false, 0, kWhenTypingName, Typing_CompleteName, "Tab",
+     "(typing a name) complete it"},
+    {kKeyCharacter, false, 0, kWhenTyping, Typing_Character, nullptr, nullptr},
+};
+const int kWorkbenchCommandCount = (int)(sizeof kWorkbenchCommands / sizeof kWorkbenchCommands[0]);
+
+unsigned Workbench_When(const Workbench* wb) {
+    if (wb->typing == WorkbenchTypingName) return kWhenTypingName;
+    if (wb->typing == WorkbenchTypingNumber) return kWhenTypingNumber;
+    return (wb->viewOpen ? kWhenViewOpen : kWhenViewClosed) |
+           (wb->camera.flying ? kWhenFlying : 0u);
+}
+
+static bool _Commands_KeyMatches(const WorkbenchCommand& c, int key, bool special, int modifiers) {
+    if (c.special != special) return false;
+    // A character carries its Shift; Alt is not the workbench's.
+    const int counted = special ? (InputShift | InputCtrl) : InputCtrl;
+    if ((modifiers & counted) != c.modifiers) return false;
+    if (special) return key == c.key;
+    switch (c.key) {
+        case kKeyNumberStart: return (key >= '0' && key <= '9') || key == '-' || key == '.';
+        case kKeyCharacter: return key >= ' ' && key < 127;
+        default: return key == c.key;
+    }
+}
+
+bool WorkbenchCommand_Takes(const WorkbenchCommand& c, int key, bool special, int modifiers,
+                            unsigned when) {
+    if (!_Commands_KeyMatches(c, key, special, modifiers)) return false;
+    if (c.when & kWhenTyping) return (c.when & when & kWhenTyping) != 0;
+    if (when & kWhenTyping) return false;
+    if (!(c.when & when & kWhenView)) return false;
+    return !(c.when & kWhenFlying) || (when & kWhenFlying);
+}
+
+const WorkbenchCommand* Workbench_CommandFor(int key, bool special, int modifiers, unsigned when) {
+    for (int i = 0; i < kWorkbenchCommandCount; i++)
+        if (WorkbenchCommand_Takes(kWorkbenchCommands[i], key, special, modifiers, when))
+            return &kWorkbenchCommands[i];
+    return nullptr;
+}
+
+std::string WorkbenchCommand_Line(const WorkbenchCommand& c, size_t keyWidth) {
+    std::string line = c.keys;
+    line.resize(std::max(line.size() + 2, keyWidth), ' ');
+    line += c.help;
+    if ((c.when & kWhenView) == kWhenViewOpen) line += " (view open)";
+    if ((c.when & kWhenView) == kWhenViewClosed) line += " (view closed)";
+    return line;
+}
+
+std::string Workbench_KeysHelp() {
+    std::string text = "Keys on the workbench (--edit; F1 lists them in the window):\n";
+    for (int i = 0; i < kWorkbenchCommandCount; i++) {
+        const WorkbenchCommand& c = kWorkbenchCommands[i];
+        if (c.keys) text += "  " + WorkbenchCommand_Line(c, 16) + "\n";
+    }
+    return text;
+}
