@@ -89,7 +89,8 @@ TEST(WorkbenchCommands, KeysAndWhenTheyApply) {
         {'w', false, 0, kWhenViewClosed, nullptr},
         {'w', false, 0, kWhenViewClosed | kWhenFlying, "w s"},
         {'f', false, 0, kWhenViewOpen | kWhenFlying, "f"},
-        {InputKeyF1, true, 0, kWhenViewOpen, "F1"},
+        {InputKeyF1, true, 0, kWhenViewOpen, "F1 ?"},
+        {'?', false, 0, kWhenViewClosed, "F1 ?"},
         {InputKeyF5, true, 0, kWhenViewOpen, nullptr},
     };
     for (const Case& c : cases) {
