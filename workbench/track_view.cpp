@@ -4,6 +4,7 @@
 #include "show_time.h"
 
 #include "ruvo/pc-platform.h"
+#include "ruvo/ruvo-system.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -64,8 +65,12 @@ void TrackView_ValueText(double value, char* text, size_t size) {
     }
 }
 
+// The show's own letterbox of its logical screen, as the host sets it for a
+// frame of this size (Host_ResizeOffscreen), so that the workbench's picture
+// and the capture's are the same pixels.
 TrackViewBox TrackView_Letterbox(int width, int height) {
-    const PlatformViewport v = Platform_Letterbox(width, height, 640, 480);
+    const PlatformViewport v =
+        Platform_Letterbox(width, height, ruvo_GetScreenWidth(), ruvo_GetScreenHeight());
     return {v.x, v.y, v.width, v.height};
 }
 
