@@ -109,7 +109,7 @@ std::string TrackTable_Types(const track_key* keys, int count) {
     for (int letter = KEY_STEP; letter <= KEY_RAMP; letter++) {
         for (int i = 0; i < count; i++) {
             if (keys[i].type == letter) {
-                types += "SLMR"[letter];
+                types += key_type_names_of((key_type)letter)->letter;
                 break;
             }
         }

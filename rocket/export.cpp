@@ -47,13 +47,7 @@ static const char closing_[] = "#endif\n // SYNC_PLAYER";
 static std::set<std::string> declared_;
 
 const char* key_type_to_string(key_type type) {
-    switch (type) {
-        case KEY_STEP: return "KEY_STEP";
-        case KEY_LINEAR: return "KEY_LINEAR";
-        case KEY_SMOOTH: return "KEY_SMOOTH";
-        case KEY_RAMP: return "KEY_RAMP";
-    }
-    return "";
+    return key_type_names_of(type)->source;
 }
 
 // The name as the inside of a string literal. '?' is escaped too: a compiler
@@ -97,8 +91,9 @@ static bool _Export_Taken(const std::string& id) {
         // Not a variable at global scope.
         "main", "std",
         // rocket/track.h and the player build's switch.
-        "key_type", "KEY_STEP", "KEY_LINEAR", "KEY_SMOOTH", "KEY_RAMP", "track_key", "sync_track",
-        "sync_find_key", "sync_get_val", "key_linear", "key_smooth", "key_ramp", "SYNC_PLAYER",
+        "key_type", "KEY_STEP", "KEY_LINEAR", "KEY_SMOOTH", "KEY_RAMP", "key_type_names",
+        "key_type_names_of", "key_type_of_word", "track_key", "sync_track", "sync_find_key",
+        "sync_get_val", "key_linear", "key_smooth", "key_ramp", "SYNC_PLAYER",
         // <cstdint> types and macros that do not follow the patterns below.
         "intmax_t", "uintmax_t", "intptr_t", "uintptr_t", "SIZE_MAX", "PTRDIFF_MIN", "PTRDIFF_MAX",
         "SIG_ATOMIC_MIN", "SIG_ATOMIC_MAX", "WCHAR_MIN", "WCHAR_MAX", "WINT_MIN", "WINT_MAX",

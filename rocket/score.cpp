@@ -18,17 +18,6 @@ static bool _Score_Fail(ScoreError* error, int line, const char* reason) {
     return false;
 }
 
-static bool _Score_ParseType(const char* word, key_type* type) {
-    static const char* const names[] = {"step", "linear", "smooth", "ramp"};
-    for (int i = 0; i < 4; i++) {
-        if (strcmp(word, names[i]) == 0) {
-            *type = (key_type)i;
-            return true;
-        }
-    }
-    return false;
-}
-
 // One line, comment and all, NUL-terminated in text. Adds to *tracks; keys
 // go only to a track this text opened (the first "before" tracks are another
 // file's).
@@ -63,7 +52,7 @@ static bool _Score_ParseLine(char* text, int line, std::vector<ScoreTrack>* trac
     const float value = strtof(valueWord, &end);
     if (*end || !std::isfinite(value)) return _Score_Fail(error, line, "the value is not a number");
     key_type type;
-    if (!_Score_ParseType(typeWord, &type))
+    if (!key_type_of_word(typeWord, &type))
         return _Score_Fail(error, line, "the type is not step, linear, smooth or ramp");
     std::vector<track_key>& keys = tracks->back().keys;
     if (!keys.empty() && keys.back().row >= row)

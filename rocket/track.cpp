@@ -11,9 +11,33 @@
 #include <assert.h>
 
 #include <cmath>
+#include <cstring>
 
 #define TRACK_CHECK(condition, text)                                                               \
     ((condition) ? (void)0 : __assert_fail(text, "rocket/track", __LINE__, __func__))
+
+// In type order (KEY_STEP is 0), then what stands for any other value.
+static const key_type_names types_[] = {
+    {"step", "KEY_STEP", 'S'},
+    {"linear", "KEY_LINEAR", 'L'},
+    {"smooth", "KEY_SMOOTH", 'M'},
+    {"ramp", "KEY_RAMP", 'R'},
+    {"?", "", '?'},
+};
+
+const key_type_names* key_type_names_of(key_type type) {
+    return &types_[type >= KEY_STEP && type <= KEY_RAMP ? type : KEY_RAMP + 1];
+}
+
+bool key_type_of_word(const char* word, key_type* type) {
+    for (int i = KEY_STEP; i <= KEY_RAMP; i++) {
+        if (strcmp(word, types_[i].word) == 0) {
+            *type = (key_type)i;
+            return true;
+        }
+    }
+    return false;
+}
 
 int32_t sync_find_key(const sync_track* t, int32_t row) {
     int32_t lo = 0, hi = t->num_keys;

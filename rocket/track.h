@@ -27,6 +27,18 @@ enum key_type : int32_t {
     KEY_RAMP = 3,   // va + (vb - va) * t^2
 };
 
+// The names of a key type: the word a score writes, the enumerator generated
+// source writes, and the letter the track table and the track view show.
+struct key_type_names {
+    const char* word;   // "ramp"
+    const char* source; // "KEY_RAMP"
+    char letter;        // 'R'
+};
+// The names of type; for a value outside KEY_STEP..KEY_RAMP "?", "" and '?'.
+const key_type_names* key_type_names_of(key_type type);
+// The type whose word is word; false for any other text.
+bool key_type_of_word(const char* word, key_type* type);
+
 // One keyframe; three 32-bit fields in this order.
 struct track_key {
     int32_t row;

@@ -21,11 +21,6 @@ std::string ScoreEdit_ValueText(float value) {
     return best;
 }
 
-const char* ScoreEdit_TypeName(key_type type) {
-    static const char* const names[] = {"step", "linear", "smooth", "ramp"};
-    return type >= KEY_STEP && type <= KEY_RAMP ? names[type] : "?";
-}
-
 std::string ScoreEdit_FileOf(const std::string& track) {
     return track.substr(0, track.find(':')) + ".txt";
 }
@@ -104,7 +99,7 @@ static bool _ScoreEdit_Header(const std::string& line, std::string* name) {
 static std::string _ScoreEdit_KeyLine(const track_key& key, const std::string& model,
                                       const std::string& rest, const track_key* was = nullptr) {
     std::string words[3] = {std::to_string(key.row), ScoreEdit_ValueText(key.value),
-                            ScoreEdit_TypeName(key.type)};
+                            key_type_names_of(key.type)->word};
     _KeyWords columns;
     if (model.empty() || !_ScoreEdit_KeyWords(model, &columns))
         return words[0] + " " + words[1] + " " + words[2] + rest;

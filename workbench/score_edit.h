@@ -30,8 +30,6 @@
 
 // The shortest text that reads back (strtof) as exactly this float.
 std::string ScoreEdit_ValueText(float value);
-// "step", "linear", "smooth", "ramp"; "?" outside the four.
-const char* ScoreEdit_TypeName(key_type type);
 
 // ---- a track's keys in a file's text
 

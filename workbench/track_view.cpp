@@ -86,7 +86,7 @@ static TrackViewCell _TrackView_Cell(const sync_track* track, int row) {
         char value[12];
         TrackView_ValueText(key.value, value, sizeof value);
         snprintf(cell.text, sizeof cell.text, "%-6s %c", value,
-                 key.type >= KEY_STEP && key.type <= KEY_RAMP ? "SLMR"[key.type] : '?');
+                 key_type_names_of(key.type)->letter);
     } else {
         cell.kind = at + 1 < track->num_keys ? TrackViewRun : TrackViewHold;
     }

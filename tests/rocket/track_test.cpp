@@ -126,4 +126,40 @@ TEST(TrackTest, FindKeyOnManyKeys) {
     }
 }
 
+// Each type's three names, its word read back as the type; any other value
+// has the stand-in names, and no other word reads as a type.
+TEST(TrackTest, KeyTypeNames) {
+    const struct {
+        key_type type;
+        const char* word;
+        const char* source;
+        char letter;
+    } cases[] = {
+        {KEY_STEP, "step", "KEY_STEP", 'S'},
+        {KEY_LINEAR, "linear", "KEY_LINEAR", 'L'},
+        {KEY_SMOOTH, "smooth", "KEY_SMOOTH", 'M'},
+        {KEY_RAMP, "ramp", "KEY_RAMP", 'R'},
+        {(key_type)4, "?", "", '?'},
+        {(key_type)-1, "?", "", '?'},
+        {(key_type)INT32_MIN, "?", "", '?'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        const key_type_names* names = key_type_names_of(c.type);
+        EXPECT_STREQ(names->word, c.word);
+        EXPECT_STREQ(names->source, c.source);
+        EXPECT_EQ(names->letter, c.letter);
+        key_type back = (key_type)-7;
+        EXPECT_EQ(key_type_of_word(c.word, &back), c.source[0] != '\0');
+        if (c.source[0]) {
+            EXPECT_EQ(back, c.type);
+        }
+    }
+    for (const char* other : {"", "Step", "step ", "KEY_STEP", "S", "stepx"}) {
+        key_type type = KEY_LINEAR;
+        EXPECT_FALSE(key_type_of_word(other, &type)) << other;
+        EXPECT_EQ(type, KEY_LINEAR) << "left alone";
+    }
+}
+
 } // namespace
