@@ -1,27 +1,37 @@
 // halcyra-score: compiles the show's score into the track set.
 //
 //   halcyra-score --decl rocket_tracks.h --impl rocket_tracks.cpp SCORE.txt...
+//   halcyra-score --list SCORE.txt...
 //
 // The score's form is rocket/score's: "[name]" opens a track, then one key a
 // line as "row value type". Tracks are exported in the order they stand in
 // the files, the files in the order given, through the same export the track
-// tools use, so the result has exactly the export's form.
+// tools use, so the result has exactly the export's form. --list prints the
+// keys as read instead, one a line, "track row value type" (the value in the
+// shortest form that reads back as the same float, the type by its score
+// word), tracks and keys in the order they stand; the name is all before the
+// last three words.
 //
 // Exit status: 0 done; 1 a malformed score ("FILE:LINE: reason" on standard
-// error, before anything is written) or output that cannot be written (one
-// line from the export naming the file; both outputs are written whole or
-// neither is, and files already there stay as they were); 2 a usage error.
+// error, before anything is written or listed) or output that cannot be
+// written (one line from the export naming the file; both outputs are
+// written whole or neither is, and files already there stay as they were);
+// 2 a usage error.
 #include "rocket/export.h"
 #include "rocket/score.h"
 #include "rocket/track.h"
 
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 static const char* const kUsage =
     "usage: halcyra-score --decl DECLARATIONS --impl IMPLEMENTATION SCORE...\n"
-    "Compiles the score files into the track set's declarations and implementation.\n";
+    "       halcyra-score --list SCORE...\n"
+    "Compiles the score files into the track set's declarations and implementation,\n"
+    "or lists their keys, one a line: track row value type.\n";
 
 static bool _Score_ReadAll(const std::vector<const char*>& paths, std::vector<ScoreTrack>* tracks) {
     for (const char* path : paths) {
@@ -43,9 +53,21 @@ static int _Score_Write(const char* decl, const char* impl, std::vector<ScoreTra
     return save_sync_all(records.data(), records.size(), decl, impl) == 0 ? 0 : 1;
 }
 
+static void _Score_List(const std::vector<ScoreTrack>& tracks) {
+    for (const ScoreTrack& t : tracks) {
+        for (const track_key& k : t.keys) {
+            // Shortest text that reads back to the same float, with a point in any locale.
+            char value[32];
+            *std::to_chars(value, value + sizeof value - 1, k.value).ptr = '\0';
+            printf("%s %d %s %s\n", t.name.c_str(), k.row, value, key_type_names_of(k.type)->word);
+        }
+    }
+}
+
 int main(int argc, char** argv) {
     const char* decl = nullptr;
     const char* impl = nullptr;
+    bool list = false;
     std::vector<const char*> scores;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
@@ -55,6 +77,8 @@ int main(int argc, char** argv) {
         if ((strcmp(argv[i], "--decl") == 0 || strcmp(argv[i], "--impl") == 0) && i + 1 < argc) {
             (argv[i][2] == 'd' ? decl : impl) = argv[i + 1];
             i++;
+        } else if (strcmp(argv[i], "--list") == 0) {
+            list = true;
         } else if (argv[i][0] == '-') {
             fprintf(stderr, "halcyra-score: unknown option %s\n%s", argv[i], kUsage);
             return 2;
@@ -62,12 +86,18 @@ int main(int argc, char** argv) {
             scores.push_back(argv[i]);
         }
     }
-    if (!decl || !impl || scores.empty()) {
+    if (scores.empty() || (list ? decl || impl : !decl || !impl)) {
         fputs(kUsage, stderr);
         return 2;
     }
 
     std::vector<ScoreTrack> tracks;
     if (!_Score_ReadAll(scores, &tracks)) return 1;
+    if (list) {
+        _Score_List(tracks);
+        if (fflush(stdout) == 0 && !ferror(stdout)) return 0;
+        fprintf(stderr, "halcyra-score: cannot write the listing: %s\n", strerror(errno));
+        return 1;
+    }
     return _Score_Write(decl, impl, tracks);
 }

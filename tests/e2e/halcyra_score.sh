@@ -58,5 +58,36 @@ for row in "${table[@]}"; do
         [ "$got" = $'[a:b]\n0 1 0\n[a_b]\n0 2 0\n[a b]\n0 3 0' ] || fail "$name: read back"$'\n'"$got"
     fi
 done
+
+# --list: every key as read, "track row value type", the value read back to
+# the same float, across the files in the order given; a malformed file lists
+# nothing; a listing mixed with the outputs or without files is a usage error.
+printf '%s\n' '# c' '[z]' '  5   0.100000001  smooth # kept' '' '[a:c]' '-3 1e-45 ramp' >more.txt
+listed=$("$tool" --list good.txt more.txt) || fail "--list: exit $?"
+[ "$listed" = "$(printf '%s\n' 'a"b 0 1e-07 step' 'a"b 9 -26.400002 linear' 'a:b 3 0.1 smooth' \
+    'back\slash? 1 3.4028235e+38 ramp' '3d x 0 1 step' 'z 5 0.1 smooth' 'a:c -3 1e-45 ramp')" ] ||
+    fail "--list"$'\n'"$listed"
+set +e
+"$tool" --list good.txt nan.txt >out.txt 2>err.txt
+status=$?
+set -e
+[ "$status" -eq 1 ] && [ ! -s out.txt ] && grep -qx 'halcyra-score: nan.txt:3: the value is not a number' err.txt ||
+    fail "--list of a malformed score: exit $status: $(cat out.txt err.txt)"
+for args in "--list" "--list --decl x.h good.txt" "--list --impl x.cpp good.txt"; do
+    set +e
+    # shellcheck disable=SC2086
+    "$tool" $args >out.txt 2>err.txt
+    status=$?
+    set -e
+    [ "$status" -eq 2 ] && [ ! -s out.txt ] || fail "$args: exit $status, not 2"
+done
+if [ -c /dev/full ]; then
+    set +e
+    "$tool" --list good.txt >/dev/full 2>err.txt
+    status=$?
+    set -e
+    [ "$status" -eq 1 ] && grep -q '^halcyra-score: cannot write the listing: No space left on device$' err.txt ||
+        fail "--list to a full disk: exit $status: $(cat err.txt)"
+fi
 [ -c /dev/full ] || [ ! -e /dev/full ] || fail "/dev/full is no longer a device"
 echo "halcyra-score: all checks passed"

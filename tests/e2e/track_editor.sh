@@ -30,13 +30,7 @@ key() { xdotool key --window "$wid" "$@" 2>/dev/null; }
 # grab and grab_still read the picture below the top lines.
 grab_size=1280x720 grab_crop=960:620:0:100
 # keys FILE: every key of the score as "track row value type", in file order.
-keys() {
-    awk '
-        { sub(/#.*/, "") }
-        /^\[/ { name = substr($0, 2, index($0, "]") - 2); next }
-        NF == 3 { print name, $1, $2, $3 }
-    ' "$1"
-}
+keys() { "$RUVO_BINARY_DIR/generators/halcyra-score/halcyra-score" --list "$1"; }
 
 cp -r "$RUVO_SOURCE_DIR/demo/score" "$work/score"
 cp -r "$RUVO_SOURCE_DIR/demo/score" "$work/copy"

@@ -87,11 +87,8 @@ cmp -s "$work/moved.rgb" "$work/broken.rgb" || fail "the picture changed with a 
 xdotool key --window "$wid" 2
 wait_for 10 output_has "workbench: 83 tracks written to $work/tracks" || fail "no tracks written"
 cp "$work/good_cube.txt" "$work/score/cube.txt"
-awk '
-    { sub(/#.*/, "") }
-    /^\[/ { name = substr($0, 2, index($0, "]") - 2); next }
-    NF == 3 { print name, $1, $2, $3 }
-' "$work"/score/*.txt >"$work/score_keys.txt"
+"$RUVO_BINARY_DIR/generators/halcyra-score/halcyra-score" --list "$work"/score/*.txt >"$work/score_keys.txt" ||
+    fail "halcyra-score --list"
 checked=0
 for file in "$work"/tracks/sync_*.track; do
     base=${file##*/sync_}
