@@ -21,6 +21,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 static const char* kPath = "demo/host";
 
@@ -66,24 +67,108 @@ static void _Host_StartShow() {
     Platform_SetFrameNote(_Host_FrameNote);
 }
 
+// The installed data folder relative to the program's folder, one path for
+// each layout the build's install rules know, separated by ':'. The build
+// computes them (packaging/); a build without them looks in the first
+// places only.
+#ifndef HALCYRA_INSTALLED_DATA
+#define HALCYRA_INSTALLED_DATA ""
+#endif
+
 static bool _Host_HasAssets(const std::string& folder) {
     struct stat s;
     return stat((folder + "/assets").c_str(), &s) == 0 && S_ISDIR(s.st_mode);
 }
 
-bool Host_FindAssets() {
-    if (_Host_HasAssets(".")) return true;
-    char exe[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (length <= 0) return false;
-    std::string folder(exe, (size_t)length);
-    for (int up = 0; up < 3; up++) {
-        const size_t slash = folder.rfind('/');
-        if (slash == std::string::npos) return false;
-        folder.resize(slash > 0 ? slash : 1);
-        if (_Host_HasAssets(folder)) return chdir(folder.c_str()) == 0;
+// The folder that holds `path`: "/" for a path right under the root.
+static std::string _Host_Parent(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// An absolute path with its "." and ".." parts taken out, as text: the
+// program's folder is a real one (/proc/self/exe), so ".." is its parent.
+static std::string _Host_Normal(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        const std::string part = path.substr(start, slash - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = slash + 1;
     }
-    return false;
+    std::string normal;
+    for (const std::string& part : parts) normal += "/" + part;
+    return normal.empty() ? "/" : normal;
+}
+
+// The installed data folders for a program in `folder`, one a layout.
+static std::vector<std::string> _Host_InstalledData(const std::string& folder) {
+    std::vector<std::string> places;
+    const std::string installed = HALCYRA_INSTALLED_DATA;
+    size_t start = 0;
+    while (start < installed.size()) {
+        size_t colon = installed.find(':', start);
+        if (colon == std::string::npos) colon = installed.size();
+        if (colon > start)
+            places.push_back(_Host_Normal(folder + "/" + installed.substr(start, colon - start)));
+        start = colon + 1;
+    }
+    return places;
+}
+
+std::vector<std::string> Host_AssetPlaces(const std::string& program, const std::string& cwd) {
+    std::vector<std::string> places = {cwd};
+    const auto add = [&places](const std::string& place) {
+        for (const std::string& known : places)
+            if (known == place) return;
+        places.push_back(place);
+    };
+    if (program.empty() || program[0] != '/') return places;
+    const std::string folder = _Host_Parent(program);
+    std::string up = folder;
+    for (int k = 0; k < 3; k++) {
+        add(up);
+        if (up == "/") break;
+        up = _Host_Parent(up);
+    }
+    for (const std::string& place : _Host_InstalledData(folder)) add(place);
+    return places;
+}
+
+std::string Host_FirstAssetPlace(const std::vector<std::string>& places) {
+    for (const std::string& place : places)
+        if (_Host_HasAssets(place)) return place;
+    return "";
+}
+
+// The installed data folder the assets were found in; "" for any other place.
+static std::string installedData_;
+
+bool Host_FindAssets(std::vector<std::string>* looked) {
+    char cwd[PATH_MAX], exe[PATH_MAX];
+    const std::string here = getcwd(cwd, sizeof cwd) ? cwd : ".";
+    const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    const std::string program = length > 0 ? std::string(exe, (size_t)length) : "";
+    const std::vector<std::string> places = Host_AssetPlaces(program, here);
+    if (looked) *looked = places;
+    const std::string found = Host_FirstAssetPlace(places);
+    installedData_.clear();
+    if (found.empty()) return false;
+    if (!program.empty())
+        for (const std::string& place : _Host_InstalledData(_Host_Parent(program)))
+            if (place == found) installedData_ = found;
+    return found == here || chdir(found.c_str()) == 0;
+}
+
+std::string Host_InstalledDataFolder() {
+    return installedData_;
 }
 
 void Host_Start() {

@@ -25,11 +25,29 @@
 // A process starts the show once; everything the host keeps is per process.
 #pragma once
 
-// The show reads its assets from "assets/" in the working directory. When
-// the working directory has none, the executable's folder or one of the two
-// above it that has one becomes the working directory. False when none has
-// (the start-up then reports the missing file).
-bool Host_FindAssets();
+#include <string>
+#include <vector>
+
+// The show reads its assets from "assets/" in the working directory. The
+// places that may hold that folder, in the order they are tried: the working
+// directory `cwd`; the folder of the program at path `program` and the two
+// above it (a build tree, a copied folder); then the installed data folder,
+// at its path relative to the program's folder as the build's install rules
+// place the two (bin/ and share/halcyra/, the package's games/ or bin/ and
+// share/games/halcyra/), so that a moved install still finds it. Paths
+// are absolute and without "..": `program` as /proc/self/exe gives it.
+std::vector<std::string> Host_AssetPlaces(const std::string& program, const std::string& cwd);
+// The first of the places whose assets/ is a folder; "" when none is.
+std::string Host_FirstAssetPlace(const std::vector<std::string>& places);
+// Makes the first place that holds assets/ the working directory (the
+// working directory stays when it has one). False when none has (the show's
+// start-up then reports the missing file); *looked, when given, receives
+// every place tried.
+bool Host_FindAssets(std::vector<std::string>* looked = nullptr);
+// The installed data folder Host_FindAssets found the assets in: the show
+// runs installed. "" when they came from the working directory or a build
+// tree, or were not found.
+std::string Host_InstalledDataFolder();
 
 // The live start-up, the program's init callback: the viewport on the
 // logical screen, the live clock.

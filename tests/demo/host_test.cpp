@@ -7,6 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
 namespace {
 
 class HostTest : public ::testing::Test {
@@ -94,4 +101,110 @@ TEST_F(HostTest, TheShowEndsOnTimeWhenItsWindowIsNotDrawn) {
     while (!Host_Ended() && frames < 60 * 120) Host_Update(), frames++;
     EXPECT_TRUE(Host_Ended());
     EXPECT_NEAR(frames / 60.0, 112.3, 0.2) << "ended at the last key";
+}
+
+// ---- where the show finds its assets/
+
+namespace {
+
+void _MakeDirs(const std::string& path) {
+    ASSERT_EQ(system(("mkdir -p '" + path + "'").c_str()), 0) << path;
+}
+
+} // namespace
+
+// One tree a case, in a temporary folder: the program's path, the working
+// directory and the folders holding assets/ (a plain file named assets in
+// one, which is not a folder), then the place the lookup takes. The
+// installed cases are the plain install (bin/, share/halcyra/) and the
+// Debian package's (the show in games/, the capture in bin/,
+// share/games/halcyra/).
+TEST(HostAssetLookup, TakesTheFirstPlaceThatHoldsAnAssetsFolder) {
+    struct Case {
+        const char* what;
+        const char* program;
+        std::vector<std::string> assets;
+        const char* found; // "" for none
+    };
+    const Case cases[] = {
+        {"the working directory first", "P/bin/halcyra", {"W", "P/share/halcyra"}, "W"},
+        {"the build tree", "B/halcyra", {"B"}, "B"},
+        {"a tool two folders below the build tree", "B/tools/x/ruvo-x", {"B"}, "B"},
+        {"three folders below is too far", "B/a/b/c/ruvo-x", {"B"}, ""},
+        {"a plain install", "P/bin/halcyra-capture", {"P/share/halcyra"}, "P/share/halcyra"},
+        {"the package's show",
+         "R/usr/games/halcyra",
+         {"R/usr/share/games/halcyra"},
+         "R/usr/share/games/halcyra"},
+        {"the package's capture",
+         "R/usr/bin/halcyra-capture",
+         {"R/usr/share/games/halcyra"},
+         "R/usr/share/games/halcyra"},
+        {"a build tree beside the installed data", "P/bin/halcyra", {"P", "P/share/halcyra"}, "P"},
+        {"another program's data", "P/bin/halcyra", {"P/share/other"}, ""},
+        {"none", "P/bin/halcyra", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string root = TestPath_TempDir("lookup");
+        ASSERT_FALSE(root.empty());
+        _MakeDirs(root + "/W");
+        for (const std::string& folder : c.assets) _MakeDirs(root + "/" + folder + "/assets");
+        const std::vector<std::string> places =
+            Host_AssetPlaces(root + "/" + c.program, root + "/W");
+        EXPECT_EQ(Host_FirstAssetPlace(places), *c.found ? root + "/" + c.found : "");
+        EXPECT_EQ(system(("rm -rf '" + root + "'").c_str()), 0);
+    }
+}
+
+TEST(HostAssetLookup, AMovedInstallFindsItsDataWhereItNowIs) {
+    const std::string root = TestPath_TempDir("moved");
+    _MakeDirs(root + "/W");
+    _MakeDirs(root + "/P/share/halcyra/assets");
+    EXPECT_EQ(Host_FirstAssetPlace(Host_AssetPlaces(root + "/P/bin/halcyra", root + "/W")),
+              root + "/P/share/halcyra");
+    ASSERT_EQ(rename((root + "/P").c_str(), (root + "/Q").c_str()), 0);
+    EXPECT_EQ(Host_FirstAssetPlace(Host_AssetPlaces(root + "/Q/bin/halcyra", root + "/W")),
+              root + "/Q/share/halcyra");
+    EXPECT_EQ(Host_FirstAssetPlace(Host_AssetPlaces(root + "/P/bin/halcyra", root + "/W")), "")
+        << "nothing is left where it was";
+    EXPECT_EQ(system(("rm -rf '" + root + "'").c_str()), 0);
+}
+
+TEST(HostAssetLookup, NamesEveryPlaceItLooksInInOrder) {
+    const std::vector<std::string> want = {
+        "/home/w", "/opt/halcyra/bin",           "/opt/halcyra",
+        "/opt",    "/opt/halcyra/share/halcyra", "/opt/halcyra/share/games/halcyra"};
+    EXPECT_EQ(Host_AssetPlaces("/opt/halcyra/bin/halcyra", "/home/w"), want);
+    // Near the root the climb stops there; a place is named once.
+    const std::vector<std::string> top = {"/w", "/bin", "/", "/share/halcyra",
+                                          "/share/games/halcyra"};
+    EXPECT_EQ(Host_AssetPlaces("/bin/halcyra", "/w"), top);
+    EXPECT_EQ(Host_AssetPlaces("", "/w"), std::vector<std::string>{"/w"})
+        << "without the program's path only the working directory";
+}
+
+// The real lookup from a folder without assets/: the test program sits in
+// tests/ of the build tree, whose assets/ is one folder up; it becomes the
+// working directory, and the show does not count as installed.
+TEST(HostAssetLookup, MovesIntoTheBuildTreeFromAnotherFolder) {
+    char before[PATH_MAX];
+    ASSERT_NE(getcwd(before, sizeof before), nullptr);
+    const std::string elsewhere = TestPath_TempDir("elsewhere");
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(elsewhere.c_str(), real), nullptr);
+    ASSERT_EQ(chdir(elsewhere.c_str()), 0);
+    std::vector<std::string> looked;
+    const bool found = Host_FindAssets(&looked);
+    char now[PATH_MAX];
+    ASSERT_NE(getcwd(now, sizeof now), nullptr);
+    EXPECT_EQ(chdir(before), 0);
+    rmdir(elsewhere.c_str());
+    ASSERT_TRUE(found);
+    ASSERT_FALSE(looked.empty());
+    EXPECT_EQ(looked[0], std::string(real));
+    char build[PATH_MAX];
+    ASSERT_NE(realpath(RUVO_BINARY_DIR, build), nullptr);
+    EXPECT_EQ(std::string(now), build);
+    EXPECT_EQ(Host_InstalledDataFolder(), "");
 }

@@ -82,7 +82,8 @@ std::string Capture_Absolute(const std::string& path);
 std::string Capture_DirOf(const std::string& path);
 // Moves into the directory that holds the show's assets/ as the show itself
 // finds it (Host_FindAssets): the working directory, else the program's own
-// folder or one of the two above it; fails when none holds one.
+// folder or one of the two above it, else the installed data folder; fails
+// naming every place looked in when none holds one.
 void Capture_FindAssets();
 // Fails unless a file can be made in the directory.
 void Capture_CheckWritable(const std::string& dir);

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 bool Capture_IsDir(const std::string& path) {
     struct stat st;
@@ -33,8 +34,11 @@ std::string Capture_DirOf(const std::string& path) {
 
 // The show reads its assets relative to the working directory (host.h).
 void Capture_FindAssets() {
-    if (!Host_FindAssets())
-        Capture_Fail("%s", "cannot find the show's assets/ (run from the build directory)");
+    std::vector<std::string> looked;
+    if (Host_FindAssets(&looked)) return;
+    std::string places;
+    for (const std::string& place : looked) places += (places.empty() ? "" : ", ") + place;
+    Capture_Fail("cannot find the show's assets/ folder in any of: %s", places.c_str());
 }
 
 // A file is made and removed to learn whether the directory takes files.
