@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds (which also generates the assets) and plays
-# the show. With no sound card it plays on OpenAL Soft's null output.
+# Installs what is missing, builds what it runs (the show and the capture,
+# with the assets they read; ./test.sh builds the rest: tests, benchmarks,
+# tools) and plays the show. With no sound card it plays on OpenAL Soft's
+# null output.
 #
 # With no display there is nobody to watch a window: the show is rendered to
 # a video with its music instead (halcyra-capture, 1280x720 at 60 frames a
@@ -12,8 +14,13 @@
 # building (the build folder must be built).
 set -euo pipefail
 cd "$(dirname "$0")"
-[ "${RUVO_SKIP_SETUP:-0}" = 1 ] || ./scripts/setup.sh
 build=${RUVO_BUILD_DIR:-build}
+if [ "${RUVO_SKIP_SETUP:-0}" != 1 ]; then
+    ./scripts/setup.sh --packages
+    # shellcheck disable=SC2086
+    cmake -S . -B "$build" ${RUVO_CMAKE_ARGS:-} >/dev/null
+    cmake --build "$build" -j "$(nproc)" --target halcyra halcyra-capture
+fi
 cd "$build"
 if [ -z "${DISPLAY:-}" ]; then
     video=${RUVO_VIDEO:-$PWD/halcyra.mp4}
