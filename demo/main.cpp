@@ -79,6 +79,17 @@ int main(int argc, char** argv) {
         if (getcwd(cwd, sizeof cwd)) tracksDir_ = std::string(cwd) + "/tracks";
     }
     Host_FindAssets();
+    // Installed, the build machine's score folder is not there to edit, nor
+    // is the installed score to be changed: the workbench works on a copy.
+    const std::string installed = Host_InstalledDataFolder();
+    if (options_.edit && options_.scoreDir.empty() && !installed.empty()) {
+        fprintf(stderr,
+                "halcyra: --edit works on a copy of the score, not on the installed one:\n"
+                "  cp -r %s/score ~/halcyra-score\n"
+                "  %s --edit --score ~/halcyra-score\n",
+                installed.c_str(), argv[0]);
+        return 2;
+    }
     const bool windowed = options_.window || (options_.edit && !options_.fullscreen);
     if (windowed) Platform_SetOpeningWindowSize(options_.width, options_.height);
     ruvo_InitSystem("Windows", 2, init, update, render, windowed ? 0u : FlagFullScreen);

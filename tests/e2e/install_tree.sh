@@ -5,7 +5,8 @@
 # another working folder, draws the frame the build tree's capture draws at
 # the same moment, byte for byte, and still does with the prefix moved to
 # another path; a capture with no assets anywhere names every place it looked
-# in. No display server is used.
+# in; the installed workbench without --score says how to work on a copy of
+# the installed score. No display server is used.
 set -euo pipefail
 build=$RUVO_BINARY_DIR
 work=$(realpath "$(mktemp -d)")
@@ -49,6 +50,16 @@ man -l "$prefix/share/man/man6/halcyra.6.gz" 2> /dev/null | grep -q -- "--window
     fail "halcyra(6) has no --window"
 man -l "$prefix/share/man/man1/halcyra-capture.1.gz" 2> /dev/null | grep -q -- "--sheet" ||
     fail "halcyra-capture(1) has no --sheet"
+
+# Installed, the workbench without --score says how to start on a copy of the
+# installed score, before it opens a window.
+status=0
+(cd "$work" && "$prefix/bin/halcyra" --edit) > /dev/null 2> "$work/err.txt" || status=$?
+[ $status -eq 2 ] || fail "installed --edit: status $status: $(cat "$work/err.txt")"
+want="halcyra: --edit works on a copy of the score, not on the installed one:
+  cp -r $prefix/share/halcyra/score ~/halcyra-score
+  $prefix/bin/halcyra --edit --score ~/halcyra-score"
+[ "$(cat "$work/err.txt")" = "$want" ] || fail "installed --edit: $(cat "$work/err.txt")"
 
 capture "$build/halcyra-capture" "$work/built"
 capture "$prefix/bin/halcyra-capture" "$work/installed"
