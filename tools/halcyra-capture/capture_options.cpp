@@ -35,7 +35,7 @@ static const char* const kUsage =
     "                   or --from, --to): how scripts/render-farm.sh joins its parts\n"
     "  --help           this text\n"
     "The show's assets/ folder is looked for in the working directory, then in the program's\n"
-    "folder and the two above it.\n";
+    "folder and the two above it, then in the data folder installed with it.\n";
 
 void Capture_Fail(const char* format, ...) {
     fprintf(stderr, "halcyra-capture: ");
