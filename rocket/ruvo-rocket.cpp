@@ -28,6 +28,8 @@ static double _Rocket_PlatformClock() {
 }
 static RocketClock clock_ = _Rocket_PlatformClock;
 static RocketMusicPosition musicPosition_ = Music_GetElapsedSeconds;
+// The music's speed (Rocket_SetPlaybackRate).
+static float playbackRate_ = 1.0f;
 
 void Rocket_SetClock(RocketClock clock) {
     clock_ = clock ? clock : _Rocket_PlatformClock;
@@ -65,7 +67,7 @@ static bool _Rocket_FromMusic(const RocketSync* sync) {
 // Show time at clock reading `now` on the clock: it runs only while playing.
 static double _Rocket_ClockTime(const RocketSync* sync, double now) {
     if (sync->state != RocketPlaying) return sync->anchorTime;
-    return sync->anchorTime + (now - sync->anchorClock);
+    return sync->anchorTime + (now - sync->anchorClock) * playbackRate_;
 }
 
 static void _Rocket_Anchor(RocketSync* sync, double now, double time) {
@@ -112,7 +114,7 @@ static void _Rocket_Observe(RocketSync* sync, double now, float position, float 
 // rules).
 static void _Rocket_Follow(RocketSync* sync, double now, float position) {
     const float previous = sync->time;
-    if (sync->state != RocketPlaying || position < previous - kMovedBack) {
+    if (sync->state != RocketPlaying || position < previous - kMovedBack || playbackRate_ != 1.0f) {
         _Rocket_SetShowClock(sync, now, position, position);
         return;
     }
@@ -213,6 +215,21 @@ void Rocket_Pause(bool pause) {
         Rocket_Play();
     else
         _Rocket_SetState(instance, RocketPlaying);
+}
+
+void Rocket_SetPlaybackRate(float rate) {
+    if (instance && _Rocket_FromMusic(instance)) {
+        Music_SetPitch(instance->music, rate);
+    } else if (instance) {
+        // The clock's time so far at the old rate.
+        const double now = clock_();
+        _Rocket_Anchor(instance, now, _Rocket_ClockTime(instance, now));
+    }
+    playbackRate_ = rate;
+}
+
+float Rocket_PlaybackRate() {
+    return playbackRate_;
 }
 
 void Rocket_Pause_CB(int pause) {

@@ -134,6 +134,12 @@ void Rocket_SetRowsPerBeat(int rowsPerBeat);
 void Rocket_StartSync();
 void Rocket_Play();
 void Rocket_Pause(bool pause);
+// Plays the music at `rate` times its speed, its pitch following; 1 restores
+// it. At another rate the show clock is the music's position as read at
+// every update, without the steering that smooths it at full speed; on the
+// platform clock the clock's time runs at the rate.
+void Rocket_SetPlaybackRate(float rate);
+float Rocket_PlaybackRate();
 void Rocket_Pause_CB(int pause);
 void Rocket_SetRow(int row);
 void Rocket_SetRow_CB(int row);

@@ -1,7 +1,9 @@
 // commands: the table of the workbench's keys (see commands.h).
 #include "commands.h"
 
+#include "block.h"
 #include "editor.h"
+#include "markers.h"
 #include "free_camera.h"
 #include "show_time.h"
 #include "typing.h"
@@ -30,6 +32,10 @@ static void _Loop(Workbench* wb, const WorkbenchKey&) {
     Workbench_ToggleLoop(wb);
 }
 
+static void _Slower(Workbench* wb, const WorkbenchKey&) {
+    Workbench_SetSlowdown(wb, wb->slowdown >= 4 ? 1 : wb->slowdown * 2);
+}
+
 static void _ToggleView(Workbench* wb, const WorkbenchKey&) {
     wb->viewOpen = !wb->viewOpen;
 }
@@ -39,7 +45,10 @@ static void _ToggleKeyList(Workbench* wb, const WorkbenchKey&) {
 }
 
 static void _Quit(Workbench* wb, const WorkbenchKey&) {
-    wb->quit = true;
+    if (wb->selecting)
+        Workbench_ClearSelection(wb);
+    else
+        wb->quit = true;
 }
 
 enum {
@@ -63,12 +72,14 @@ const WorkbenchCommand kWorkbenchCommands[] = {
     {InputKeyPageUp, true, 0, kWhenView, _Move<-kPhrase>, "Page Up", "four bars back"},
     {InputKeyPageDown, true, 0, kWhenView, _Move<kPhrase>, "Page Down", "four bars on"},
     {InputKeyHome, true, 0, kWhenView, _Home, "Home", "the start"},
-    {'l', false, 0, kWhenView, _Loop, "l", "loop the four-bar phrase being played, or stop"},
+    {'l', false, 0, kWhenView, _Loop, "l", "loop the selection or the four-bar phrase, or stop"},
+    {InputKeyF2, true, 0, kWhenView, _Slower, "F2",
+     "half, quarter, then full speed (the pitch follows)"},
     {'2', false, 0, kWhenViewClosed, Editor_WriteTracks, "2",
      "write every track as it plays into tracks/"},
     {InputKeyF1, true, 0, kWhenView, _ToggleKeyList, "F1 ?", "show or hide this list of keys"},
     {'?', false, 0, kWhenView, _ToggleKeyList, nullptr, nullptr},
-    {InputKeyEscape, false, 0, kWhenView, _Quit, "Escape", "quit"},
+    {InputKeyEscape, false, 0, kWhenView, _Quit, "Escape", "clear the selection, or quit"},
 
     // The track view and the selection.
     {InputKeyTab, false, 0, kWhenView, _ToggleView, "Tab", "show or hide the track view"},
@@ -80,6 +91,46 @@ const WorkbenchCommand kWorkbenchCommands[] = {
     {'}', false, 0, kWhenView, Editor_NextGroup, "}", "next group"},
     {'<', false, 0, kWhenView, Editor_PreviousKey, "<", "the selected track's previous key"},
     {'>', false, 0, kWhenView, Editor_NextKey, ">", "the selected track's next key"},
+
+    // Markers: scene changes, caption starts and bookmarks.
+    {'n', false, 0, kWhenView, Markers_Next, "n", "the next marker (scene, caption, bookmark)"},
+    {'p', false, 0, kWhenView, Markers_Previous, "p", "the previous marker"},
+    {'b', false, 0, kWhenView, Markers_ToggleBookmark, "b", "set or clear a bookmark at the row"},
+    {'B', false, 0, kWhenView, Typing_StartBookmark, "B name Enter", "a named bookmark at the row"},
+
+    // Passages: the selection, or the selected track at the row without one.
+    {'m', false, 0, kWhenView, Block_Mark, "m",
+     "a selection from here: moves extend it (again: none)"},
+    {'c', false, InputCtrl, kWhenView, Block_Copy, "Ctrl+C", "copy the selection"},
+    {'x', false, InputCtrl, kWhenView, Block_Cut, "Ctrl+X", "cut the selection"},
+    {'v', false, InputCtrl, kWhenView, Block_Paste, "Ctrl+V",
+     "paste at the row into the track and those right of it"},
+    {InputKeyUp, true, InputCtrl, kWhenView, Block_MoveRowEarlier, "Ctrl+Up", "keys a row earlier"},
+    {InputKeyDown, true, InputCtrl, kWhenView, Block_MoveRowLater, "Ctrl+Down", "keys a row later"},
+    {InputKeyLeft, true, InputCtrl, kWhenView, Block_MoveBeatEarlier, "Ctrl+Left",
+     "keys a beat earlier"},
+    {InputKeyRight, true, InputCtrl, kWhenView, Block_MoveBeatLater, "Ctrl+Right",
+     "keys a beat later"},
+    {InputKeyPageUp, true, InputCtrl, kWhenView, Block_MoveBarEarlier, "Ctrl+Page Up",
+     "keys a bar earlier"},
+    {InputKeyPageDown, true, InputCtrl, kWhenView, Block_MoveBarLater, "Ctrl+Page Down",
+     "keys a bar later"},
+    {InputKeyUp, true, InputAlt, kWhenView, Block_BiasUp, "Alt+Up",
+     "values +1 (Shift: 10, Ctrl: 0.1)"},
+    {InputKeyUp, true, InputAlt | InputShift, kWhenView, Block_BiasUp, nullptr, nullptr},
+    {InputKeyUp, true, InputAlt | InputCtrl, kWhenView, Block_BiasUp, nullptr, nullptr},
+    {InputKeyDown, true, InputAlt, kWhenView, Block_BiasDown, "Alt+Down",
+     "values -1 (Shift: 10, Ctrl: 0.1)"},
+    {InputKeyDown, true, InputAlt | InputShift, kWhenView, Block_BiasDown, nullptr, nullptr},
+    {InputKeyDown, true, InputAlt | InputCtrl, kWhenView, Block_BiasDown, nullptr, nullptr},
+    {'*', false, 0, kWhenView, Block_AskScale, "* F [V] Enter", "values scaled by F about V (0)"},
+    {'=', false, 0, kWhenView, Block_AskStretch, "= N Enter", "keys stretched over N rows"},
+    {InputKeyInsert, true, 0, kWhenView, Block_AskInsertRows, "Insert N Enter",
+     "N rows in the tracks at the row (-N removes)"},
+    {InputKeyInsert, true, InputShift, kWhenView, Block_AskInsertRows, "Shift+Insert",
+     "the same in the whole group"},
+    {InputKeyInsert, true, InputCtrl, kWhenView, Block_AskInsertRows, "Ctrl+Insert",
+     "the same in the whole score (every file)"},
 
     // Edits at the current row of the selected track.
     {kKeyNumberStart, false, 0, kWhenViewOpen, Typing_StartNumber, "0-9 - . Enter",
@@ -128,7 +179,7 @@ unsigned Workbench_When(const Workbench* wb) {
 static bool _Commands_KeyMatches(const WorkbenchCommand& c, int key, bool special, int modifiers) {
     if (c.special != special) return false;
     // A character carries its Shift; Alt is not the workbench's.
-    const int counted = special ? (InputShift | InputCtrl) : InputCtrl;
+    const int counted = special ? (InputShift | InputCtrl | InputAlt) : InputCtrl;
     if ((modifiers & counted) != c.modifiers) return false;
     if (special) return key == c.key;
     switch (c.key) {

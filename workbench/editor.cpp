@@ -30,8 +30,7 @@ void Editor_Select(Workbench* wb, int index) {
     wb->selected = index;
 }
 
-// Puts the tracks' new keys in the score; the note says what came of it.
-static void _Editor_Edit(Workbench* wb, const std::vector<ScoreTrackKeys>& tracks, double keyAt) {
+bool Editor_Edit(Workbench* wb, const std::vector<ScoreTrackKeys>& tracks, double keyAt) {
     std::string message;
     const bool done = ScoreReload_Edit(tracks, Workbench_Row(), &message);
     if (done) {
@@ -42,10 +41,11 @@ static void _Editor_Edit(Workbench* wb, const std::vector<ScoreTrackKeys>& track
         Log_InfoF("workbench: %s\n", message.c_str());
     }
     Workbench_Note(wb, message, done ? kStatusDoneColor : kStatusErrorColor);
+    return done;
 }
 
 static void _Editor_EditSelected(Workbench* wb, const std::vector<track_key>& keys, double keyAt) {
-    _Editor_Edit(wb, {{kTrackTable[wb->selected].name, keys}}, keyAt);
+    Editor_Edit(wb, {{kTrackTable[wb->selected].name, keys}}, keyAt);
 }
 
 void Editor_PutValue(Workbench* wb, float value, double keyAt) {
@@ -88,7 +88,7 @@ void Editor_CameraKeys(Workbench* wb, const WorkbenchKey& k) {
         const int index = (int)(TrackTable_Find(t.name) - kTrackTable);
         tracks.push_back({t.name, ScoreEdit_PutKey(Editor_KeysOf(index), row, values.*t.value)});
     }
-    _Editor_Edit(wb, tracks, k.at);
+    Editor_Edit(wb, tracks, k.at);
 }
 
 static void _Editor_History(Workbench* wb, bool undo, double keyAt) {

@@ -81,8 +81,7 @@ void StatusLine_Draw(const Workbench* wb, double now) {
     // Along the top edge, on dark bands, one line under the other; what is
     // edited and typed on the status line, or under it where it does not fit.
     int top = 480;
-    const std::string edit = Workbench_EditText(kTrackTable[wb->selected].name, wb->typing,
-                                                wb->typed, wb->camera.flying);
+    const std::string edit = Workbench_EditText(wb);
     const std::string status = std::string(text) + "  " + edit;
     if (status.size() <= kColumns) {
         _StatusLine_DrawLine(status, kStatusTextColor, &top);

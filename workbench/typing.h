@@ -12,10 +12,10 @@
 bool Workbench_NumberCharacter(int key);
 // A typed value: the whole text a finite float; false otherwise.
 bool Workbench_ParseValue(const std::string& text, float* value);
-// What the status line adds: "[cube:camera_y]", then "  track: /cu_" or
-// "  value: 12.5_" while typing, and "  free camera" while it flies.
-std::string Workbench_EditText(const char* track, WorkbenchTyping typing, const std::string& typed,
-                               bool freeCamera);
+// What the status line adds: "[cube:camera_y]", then what is asked and
+// typed ("  track: /cu_", "  value: 12.5_"), "  free camera" while it flies
+// and "  1/2 speed" while the show plays slower.
+std::string Workbench_EditText(const Workbench* wb);
 // The track a name selects: a whole name, or a short name that only one
 // track has (index in kTrackTable); -1 when none.
 int Workbench_TrackNamed(const std::string& name);
@@ -26,6 +26,7 @@ std::string Workbench_Complete(const std::string& typed);
 // The commands.
 void Typing_StartName(Workbench* wb, const WorkbenchKey& key);
 void Typing_StartNumber(Workbench* wb, const WorkbenchKey& key);
+void Typing_StartBookmark(Workbench* wb, const WorkbenchKey& key);
 void Typing_Character(Workbench* wb, const WorkbenchKey& key);
 void Typing_Erase(Workbench* wb, const WorkbenchKey& key);
 void Typing_CompleteName(Workbench* wb, const WorkbenchKey& key);

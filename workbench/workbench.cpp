@@ -1,7 +1,9 @@
 // workbench: the record, the transport and the dispatch of keys.
 #include "workbench.h"
 
+#include "block.h"
 #include "commands.h"
+#include "markers.h"
 #include "demo.h"
 #include "score_reload.h"
 #include "show_time.h"
@@ -36,6 +38,8 @@ void Workbench_Init(Workbench* wb) {
     wb->selected = first ? (int)(first - kTrackTable) : 0;
     wb->editKeyAt = -1.0;
     wb->tracksDir = "tracks";
+    wb->loopLength = kShowRowsPerPhrase;
+    wb->slowdown = 1;
     StatusLine_Init(&wb->status, Platform_GetClockSeconds());
 }
 
@@ -55,6 +59,8 @@ void Workbench_StartLive(Workbench* wb, const std::string& scoreDir, const std::
     // The engine's error lines too: the workbench is where they are wanted.
     Log_SetLevel(3);
     wb->tracksDir = tracksDir;
+    wb->scoreDir = scoreDir;
+    Markers_Read(wb);
     Demo_SetDeltaTimeSource(Workbench_DeltaTime);
     // The GL driver takes and gives back blocks of a megabyte or more every
     // frame (its buffers for the track view's and the status lines' vertices).
@@ -103,7 +109,7 @@ int Workbench_Clamp(long row, int lastRow) {
 void Workbench_MoveTo(Workbench* wb, long row) {
     const int to = Workbench_Clamp(row, Workbench_LastRow());
     Rocket_SetRow(to);
-    wb->loopStart = ShowTime_PhraseStart(to);
+    if (!wb->loopingBlock) wb->loopStart = ShowTime_PhraseStart(to);
 }
 
 void Workbench_SetPaused(Workbench* wb, bool paused) {
@@ -115,7 +121,20 @@ void Workbench_SetPaused(Workbench* wb, bool paused) {
 
 void Workbench_ToggleLoop(Workbench* wb) {
     wb->looping = !wb->looping;
-    wb->loopStart = ShowTime_PhraseStart(Workbench_Row());
+    wb->loopingBlock = wb->looping && wb->selecting;
+    if (wb->loopingBlock) {
+        const PassageRows rows = Workbench_Block(wb).rows;
+        wb->loopStart = rows.first;
+        wb->loopLength = Passage_Length(rows);
+    } else {
+        wb->loopStart = ShowTime_PhraseStart(Workbench_Row());
+        wb->loopLength = kShowRowsPerPhrase;
+    }
+}
+
+void Workbench_SetSlowdown(Workbench* wb, int slowdown) {
+    wb->slowdown = slowdown;
+    Rocket_SetPlaybackRate(1.0f / (float)slowdown);
 }
 
 void Workbench_Note(Workbench* wb, const std::string& text, uint32_t color) {

@@ -27,15 +27,27 @@
 #pragma once
 
 #include "free_camera.h"
+#include "passage.h"
 #include "status_line.h"
 
 #include <string>
+#include <vector>
 
 // What is being typed: nothing, a track's name after "/", or a value.
 enum WorkbenchTyping {
     WorkbenchTypingNone,
     WorkbenchTypingName,
     WorkbenchTypingNumber,
+};
+
+// What Enter does with what is typed.
+enum WorkbenchPrompt {
+    WorkbenchPromptTrack,    // select the track named
+    WorkbenchPromptValue,    // key the value at the row
+    WorkbenchPromptRows,     // insert rows (a negative count removes them)
+    WorkbenchPromptStretch,  // stretch the block over the rows typed
+    WorkbenchPromptScale,    // scale the block's values: "factor [about]"
+    WorkbenchPromptBookmark, // a bookmark's name at the row
 };
 
 // A key as the window gave it (modifiers: InputShift, InputCtrl bits), a
@@ -49,6 +61,12 @@ struct WorkbenchKey {
 
 enum { kWorkbenchMostKeys = 32 };
 
+// A row the demo-maker marked, with a name or "".
+struct WorkbenchBookmark {
+    int row;
+    std::string name;
+};
+
 struct Workbench {
     // Keys typed since the last update, in order; more than fit between two
     // ticks are dropped.
@@ -58,16 +76,28 @@ struct Workbench {
     // The transport.
     bool paused;
     bool looping;
-    int loopStart; // the row the loop starts on
-    bool quit;     // Escape with nothing typed
+    int loopStart;     // the row the loop starts on
+    int loopLength;    // and the rows it plays: a phrase, or the selection's
+    bool loopingBlock; // the selection's rows, which moves leave as they are
+    int slowdown;      // 1 full speed, 2 half, 4 quarter
+    bool quit;         // Escape with nothing typed
 
     // The editor.
     bool viewOpen;
     int selected;    // the selected track: its index in kTrackTable
     int firstColumn; // the track view's scroll
     WorkbenchTyping typing;
+    WorkbenchPrompt prompt;
+    int promptScope; // where rows go in or out (BlockScope)
     std::string typed;
-    double editKeyAt; // an edit's key, until the first frame drawn after it
+    // The selection: from its corner to the current row and the selected
+    // track (block.h), and the keys last copied.
+    bool selecting;
+    int anchorRow, anchorTrack;
+    PassageClip clip;
+    bool clipFull;
+    std::vector<WorkbenchBookmark> bookmarks; // in rows' order
+    double editKeyAt;                         // an edit's key, until the first frame drawn after it
     bool keyListShown;
 
     FreeCamera camera;
@@ -76,6 +106,7 @@ struct Workbench {
     // The live workbench: the score watched, "2" writing into tracksDir; the
     // GL state checked after every draw (HALCYRA_GL_CHECK=1).
     bool live;
+    std::string scoreDir;
     std::string tracksDir;
     bool glCheck;
     bool glProblemTold;
@@ -124,8 +155,11 @@ void Workbench_MoveTo(Workbench* wb, long row);
 // Paused, the show stands on a whole row, the one the track view's cursor
 // is on and the edits key.
 void Workbench_SetPaused(Workbench* wb, bool paused);
-// Loops the four-bar phrase that holds the position, or stops looping.
+// Loops the selection's rows, or else the four-bar phrase that holds the
+// position, or stops looping.
 void Workbench_ToggleLoop(Workbench* wb);
+// Plays at 1/slowdown of the speed (1, 2 or 4), the music's pitch following.
+void Workbench_SetSlowdown(Workbench* wb, int slowdown);
 // What a key did, or why it did nothing: on the screen and in the log.
 void Workbench_Note(Workbench* wb, const std::string& text, uint32_t color);
 void Workbench_Refuse(Workbench* wb, const std::string& text);

@@ -32,6 +32,7 @@ enum InputKey {
 // Special keys (`special` set) by their GLUT codes.
 enum InputSpecialKey {
     InputKeyF1 = 1,
+    InputKeyF2 = 2,
     InputKeyF5 = 5,
     InputKeyLeft = 100,
     InputKeyUp = 101,
@@ -41,6 +42,7 @@ enum InputSpecialKey {
     InputKeyPageDown = 105,
     InputKeyHome = 106,
     InputKeyEnd = 107,
+    InputKeyInsert = 108,
 };
 // A character key as typed with its modifiers: a letter typed with Ctrl
 // held, which GLUT gives as its control code (Ctrl+Z as 26) or in upper

@@ -54,6 +54,9 @@ bool Music_Play(Music* music, bool flag);
 // Pauses a playing music, resumes a paused one; does nothing otherwise.
 void Music_SetPaused(Music* music, bool pause);
 void Music_Stop(Music* music);
+// Plays at `pitch` times the speed, the pitch following (OpenAL's AL_PITCH);
+// 1 is as recorded. The position still reads in the music's own seconds.
+void Music_SetPitch(Music* music, float pitch);
 void Music_SetLooping(Music* music, bool looping);
 // The stored flag, not a query of OpenAL.
 bool Music_GetLooping(const Music* music);

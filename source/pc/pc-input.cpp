@@ -8,7 +8,8 @@ static_assert(InputKeyF1 == GLUT_KEY_F1 && InputKeyF5 == GLUT_KEY_F5 &&
                   InputKeyLeft == GLUT_KEY_LEFT && InputKeyUp == GLUT_KEY_UP &&
                   InputKeyRight == GLUT_KEY_RIGHT && InputKeyDown == GLUT_KEY_DOWN &&
                   InputKeyPageUp == GLUT_KEY_PAGE_UP && InputKeyPageDown == GLUT_KEY_PAGE_DOWN &&
-                  InputKeyHome == GLUT_KEY_HOME && InputKeyEnd == GLUT_KEY_END,
+                  InputKeyHome == GLUT_KEY_HOME && InputKeyEnd == GLUT_KEY_END &&
+                  InputKeyF2 == GLUT_KEY_F2 && InputKeyInsert == GLUT_KEY_INSERT,
               "the special keys are GLUT's codes");
 
 static uint32_t _Input_KeyButton(unsigned char key) {

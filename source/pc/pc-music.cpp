@@ -305,6 +305,11 @@ void Music_SetPaused(Music* music, bool pause) {
     }
 }
 
+void Music_SetPitch(Music* music, float pitch) {
+    alSourcef(music->source, AL_PITCH, pitch);
+    check_al_errors(kPath, __LINE__);
+}
+
 void Music_Stop(Music* music) {
     alSourceStop(music->source);
     check_al_errors(kPath, __LINE__);
