@@ -1,8 +1,10 @@
 // The workbench: its table of commands, the status line, then the keys on the
 // running show (frame clock) with a small score of the tests' own.
+#include "block.h"
 #include "commands.h"
 #include "demo/demo_test_helpers.h"
 #include "editor.h"
+#include "markers.h"
 #include "score_reload.h"
 #include "typing.h"
 #include "workbench.h"
@@ -164,6 +166,7 @@ class WorkbenchShow : public ::testing::Test {
     }
     void TearDown() override {
         FreeCamera_Stop(&wb);
+        Workbench_SetSlowdown(&wb, 1);
         if (wb.paused) Workbench_SetPaused(&wb, false);
         if (!dir.empty()) {
             ScoreReload_Stop();
@@ -181,11 +184,11 @@ class WorkbenchShow : public ::testing::Test {
         Tick();
     }
     // The fixture score in a folder of its own, in force and watched.
-    void UseFixtureScore() {
+    void UseFixtureScore(const char* cube = kFixtureCube) {
         dir = TestPath_TempDir("workbench_score");
         ASSERT_FALSE(dir.empty());
         for (const std::string& name : ScoreReload_FileNames())
-            std::ofstream(dir / name, std::ios::binary) << (name == "cube.txt" ? kFixtureCube : "");
+            std::ofstream(dir / name, std::ios::binary) << (name == "cube.txt" ? cube : "");
         ASSERT_EQ(ScoreReload_Start(dir.string(), 0.0), ScoreReloadRead) << ScoreReload_Error();
     }
     // A whole row of the city scene, paused on it.
@@ -392,6 +395,129 @@ TEST_F(WorkbenchShow, EveryCommandRuns) {
     Workbench_Init(&wb);
     for (int i = 0; i < 16; i++) Press('z', false, InputCtrl);
     EXPECT_EQ(ReadAll(dir / "cube.txt"), kFixtureCube);
+}
+
+// Passages on two tracks of the group: each operation one edit, one step of
+// the history; the files change in the keys it touches only.
+TEST_F(WorkbenchShow, PassagesAreOneEditEach) {
+    const char* const cube = "# the tests' camera\n"
+                             "[cube:camera_y]\n"
+                             "0     50   linear\n"
+                             "16    55   linear\n"
+                             "\n"
+                             "400   60   step   # held\n"
+                             "[cube:camera_x]\n"
+                             "0 -10 linear\n";
+    UseFixtureScore(cube);
+    Rocket_SetRow(0);
+    Tick();
+    Press(' ');
+    Editor_Select(&wb, (int)(TrackTable_Find("cube:camera_y") - kTrackTable));
+    std::vector<std::string> texts = {cube};
+
+    // Rows 0 to 15 of camera_y and camera_x, copied, pasted at row 32.
+    Press('m');
+    Press(InputKeyDown, true);
+    Press(InputKeyUp, true, InputShift);
+    Press(']');
+    const WorkbenchBlock block = Workbench_Block(&wb);
+    EXPECT_EQ(block.rows.first, 0);
+    EXPECT_EQ(block.rows.last, 15);
+    ASSERT_EQ(block.tracks.size(), 2u);
+    EXPECT_TRUE(Workbench_Selected(&wb, 15, block.tracks[1]));
+    EXPECT_FALSE(Workbench_Selected(&wb, 16, block.tracks[1]));
+    Press('c', false, InputCtrl);
+    Press(InputKeyEscape);
+    EXPECT_FALSE(wb.selecting);
+    EXPECT_FALSE(wb.quit) << "Escape cleared the selection";
+    Press('[');
+    Press(InputKeyDown, true);
+    Press(InputKeyDown, true, InputShift);
+    ASSERT_EQ(Workbench_Row(), 32);
+    Press('v', false, InputCtrl);
+    texts.push_back("# the tests' camera\n"
+                    "[cube:camera_y]\n"
+                    "0     50   linear\n"
+                    "16    55   linear\n"
+                    "32    50   linear\n"
+                    "\n"
+                    "400   60   step   # held\n"
+                    "[cube:camera_x]\n"
+                    "0 -10 linear\n"
+                    "32 -10 linear\n");
+    EXPECT_EQ(ReadAll(dir / "cube.txt"), texts.back());
+
+    // Rows 0 to 16 of camera_y a beat later; the selection follows.
+    Press(InputKeyHome, true);
+    Press('m');
+    Press(InputKeyDown, true);
+    Press(InputKeyRight, true, InputCtrl);
+    EXPECT_EQ(Workbench_Block(&wb).rows.first, 4);
+    EXPECT_EQ(Workbench_Block(&wb).rows.last, 20);
+    EXPECT_EQ(sync_get_val(cube_camera_y, 4), 50.0);
+    EXPECT_EQ(sync_get_val(cube_camera_y, 20), 55.0);
+    EXPECT_EQ(sync_get_val(cube_camera_y, 32), 50.0) << "outside the selection";
+    texts.push_back(ReadAll(dir / "cube.txt"));
+
+    // Biased by 1, then by 10 (Shift) and by 0.1 (Ctrl).
+    Press(InputKeyUp, true, InputAlt);
+    Press(InputKeyUp, true, InputAlt | InputShift);
+    Press(InputKeyDown, true, InputAlt | InputCtrl);
+    EXPECT_FLOAT_EQ((float)sync_get_val(cube_camera_y, 4), 60.9f);
+    EXPECT_FLOAT_EQ((float)sync_get_val(cube_camera_y, 20), 65.9f);
+    EXPECT_EQ(sync_get_val(cube_camera_y, 32), 50.0);
+
+    // The selection loops.
+    Press('l');
+    EXPECT_TRUE(wb.looping);
+    EXPECT_EQ(wb.loopStart, 4);
+    EXPECT_EQ(wb.loopLength, 17);
+    Press('l');
+
+    // One Ctrl+Z an operation, back to the bytes before it.
+    for (int i = 0; i < 3; i++) Press('z', false, InputCtrl);
+    EXPECT_EQ(ReadAll(dir / "cube.txt"), texts[2]);
+    Press('z', false, InputCtrl);
+    EXPECT_EQ(ReadAll(dir / "cube.txt"), texts[1]);
+    Press('z', false, InputCtrl);
+    EXPECT_EQ(ReadAll(dir / "cube.txt"), texts[0]);
+}
+
+TEST_F(WorkbenchShow, MarkersBookmarksAndSlowerPlay) {
+    UseFixtureScore();
+    wb.scoreDir = dir.string();
+    Rocket_SetRow(100);
+    Tick();
+    Press(' ');
+    // A bookmark set, named, kept in its file; the markers step through it.
+    Press('b');
+    for (int key : {'B', 't', 'h', 'e', ' ', 'c', 'u', 't', '\r'}) Press(key);
+    EXPECT_EQ(ReadAll(dir / "bookmarks.rows"),
+              "# bookmarks of the track editor: a row and a name a line\n100 the cut\n");
+    const std::vector<Marker> markers = Markers_All(&wb);
+    int before = -1, after = -1;
+    for (const Marker& m : markers) {
+        if (m.row < 100) before = m.row;
+        if (m.row > 100 && after < 0) after = m.row;
+    }
+    ASSERT_GE(before, 0) << "the show's scenes and captions mark rows";
+    Press('p');
+    EXPECT_EQ(Workbench_Row(), before);
+    Press('n');
+    EXPECT_EQ(Workbench_Row(), 100);
+    Press('n');
+    EXPECT_EQ(Workbench_Row(), after);
+    Press(InputKeyHome, true);
+    for (int i = 0; i < 100 && Workbench_Row() != 100; i++) Press('n');
+    Press('b');
+    EXPECT_EQ(ReadAll(dir / "bookmarks.rows"),
+              "# bookmarks of the track editor: a row and a name a line\n");
+
+    // Half, quarter, full speed.
+    for (float rate : {0.5f, 0.25f, 1.0f}) {
+        Press(InputKeyF2, true);
+        EXPECT_EQ(Rocket_PlaybackRate(), rate);
+    }
 }
 
 // The track view drawn into a 640 x 480 frame: the panel's dark background on
