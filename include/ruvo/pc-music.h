@@ -7,10 +7,14 @@
 // only while the load runs. WAV music (Music_LoadWav) is a Sound (pc-sound.h)
 // played through this interface.
 //
-// The module decodes one Ogg file at a time. Each music keeps the names of its
-// own buffer and source: Music_DeleteData deletes those (for WAV music, those
-// of its sound) and leaves every other music playable. Music records belong to
-// the caller and are never freed here.
+// Music_DecodeOgg decodes the same way into memory the caller keeps, for a
+// reader of the samples (OpenAL cannot give back what a music's buffer holds).
+//
+// The loaders decode one Ogg file at a time; Music_DecodeOgg shares no state
+// with them nor with itself, and runs on any thread. Each music keeps the
+// names of its own buffer and source: Music_DeleteData deletes those (for WAV
+// music, those of its sound) and leaves every other music playable. Music
+// records belong to the caller and are never freed here.
 //
 // Positions are in seconds. Status codes are the AudioStatus of pc-sound.h.
 // After almost every OpenAL call the module runs check_al_errors with the path
@@ -31,6 +35,8 @@
 
 #include "ruvo/pc-sound.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 enum MusicType : int32_t {
@@ -65,3 +71,25 @@ void Music_SetElapsedSeconds(Music* music, float seconds);
 AudioStatus Music_GetStatus(const Music* music);
 // Deletes the music's buffer and source (0 afterwards); the record stays.
 void Music_DeleteData(Music* music);
+
+// Ogg Vorbis decoded whole: interleaved little-endian signed 16-bit samples,
+// `frames` of them a channel, as Music_LoadOgg gives them to OpenAL.
+struct MusicPCM {
+    int16_t* samples; // frames * channels; owned by the record, Music_FreePCM
+    int64_t frames;
+    int32_t channels; // 1 or 2
+    int32_t rate;     // frames a second
+};
+
+// Decodes the Ogg Vorbis file at `path` into `pcm` on the calling thread.
+// Nothing is logged, printed or asserted: a failure returns false with `pcm`
+// empty and a one-line reason in `reason` (at most reasonSize bytes, the path
+// quoted first): the file cannot be opened, is not Ogg Vorbis, is neither
+// mono nor stereo, is too large, or its stream is damaged. A stream cut inside
+// its audio decodes to what comes before the cut. When `cancel` is given and
+// becomes true on another thread, the decode stops within one read of 4096
+// bytes and fails with the reason "cancelled".
+bool Music_DecodeOgg(const char* path, MusicPCM* pcm, char* reason, size_t reasonSize,
+                     const std::atomic<bool>* cancel = nullptr);
+// Frees the samples; the record is empty afterwards.
+void Music_FreePCM(MusicPCM* pcm);

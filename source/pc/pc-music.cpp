@@ -11,9 +11,12 @@
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/mman.h>
 
 static const char* kPath = "source/pc/pc-music";
@@ -92,17 +95,23 @@ static bool ReadOggProperties() {
     return true;
 }
 
-// Bytes of 16-bit PCM the whole stream decodes to, or -1 (with a line on
-// standard error) when a signed 32-bit count cannot hold them.
-static int64_t _Music_PCMSize() {
-    int64_t samples = ov_pcm_total(&audioData.vorbisFile, -1);
-    int64_t size = samples < 0 ? -1 : (int64_t)audioData.channels * samples * 2;
+// Bytes of 16-bit PCM the whole stream decodes to, or -1 (with the reason in
+// `error`) when a signed 32-bit count cannot hold them.
+static int64_t _Music_PCMBytes(OggVorbis_File* vorbisFile, int channels, char* error,
+                               size_t errorSize) {
+    int64_t samples = ov_pcm_total(vorbisFile, -1);
+    int64_t size = samples < 0 ? -1 : (int64_t)channels * samples * 2;
     if (size < 0 || size > INT32_MAX) {
-        fprintf(stderr, "ERROR: ogg stream too large to decode at once: %lld samples\n",
-                (long long)samples);
-        fflush(stderr);
+        snprintf(error, errorSize, "ERROR: ogg stream too large to decode at once: %lld samples",
+                 (long long)samples);
         return -1;
     }
+    return size;
+}
+static int64_t _Music_PCMSize() {
+    char error[128];
+    int64_t size = _Music_PCMBytes(&audioData.vorbisFile, audioData.channels, error, sizeof error);
+    if (size < 0) _Music_WriteLine(stderr, error);
     return size;
 }
 
@@ -135,33 +144,45 @@ static const char* _Music_SeekError(int code) {
 }
 
 // Fills the block with little-endian signed 16-bit samples in requests of at
-// most 4096 bytes. Returns the byte count, or -1 on a decoder error.
-static int32_t ReadOggToPCMBuffer(char* block, int32_t size) {
+// most 4096 bytes, then rewinds the stream. Returns the byte count, or -1 on a
+// decoder error (its line in `error`) or when `cancel` is set between reads.
+static int32_t _Music_ReadPCM(OggVorbis_File* vorbisFile, int* section, char* block, int32_t size,
+                              const std::atomic<bool>* cancel, const char** error) {
     int32_t count = 0;
     for (;;) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) {
+            *error = "cancelled";
+            return -1;
+        }
         int request = size - count < kReadRequestBytes ? size - count : kReadRequestBytes;
-        long result =
-            ov_read(&audioData.vorbisFile, block + count, request, 0, 2, 1, &audioData.section);
+        long result = ov_read(vorbisFile, block + count, request, 0, 2, 1, section);
         if (result > 0) {
             count += (int32_t)result;
         } else if (result == 0) {
-            int seek = ov_raw_seek(&audioData.vorbisFile, 0);
+            int seek = ov_raw_seek(vorbisFile, 0);
             if (seek == 0) return count;
-            _Music_WriteLine(stderr, _Music_SeekError(seek));
+            *error = _Music_SeekError(seek);
             return -1;
         } else if (result == OV_HOLE) {
-            _Music_WriteLine(stderr, "ERROR: OV_HOLE found in update of buffer ");
+            *error = "ERROR: OV_HOLE found in update of buffer ";
             return -1;
         } else if (result == OV_EBADLINK) {
-            _Music_WriteLine(stderr, "ERROR: OV_EBADLINK found in update of buffer ");
+            *error = "ERROR: OV_EBADLINK found in update of buffer ";
             return -1;
         } else if (result == OV_EINVAL) {
-            _Music_WriteLine(stderr, "ERROR: OV_EINVAL found in update of buffer ");
+            *error = "ERROR: OV_EINVAL found in update of buffer ";
             return -1;
         } else {
             return count;
         }
     }
+}
+static int32_t ReadOggToPCMBuffer(char* block, int32_t size) {
+    const char* error = nullptr;
+    int32_t count =
+        _Music_ReadPCM(&audioData.vorbisFile, &audioData.section, block, size, nullptr, &error);
+    if (count < 0) _Music_WriteLine(stderr, error);
+    return count;
 }
 
 static bool VerifyALSource() {
@@ -267,6 +288,69 @@ Music* Music_LoadOgg(const char* path) {
     }
     music->type = MusicOgg;
     return music;
+}
+
+// The decoder's line without its "ERROR: " and trailing space.
+static void _Music_Reason(char* reason, size_t reasonSize, const char* path, const char* what,
+                          const char* detail) {
+    if (!reason || !reasonSize) return;
+    if (strncmp(detail, "ERROR: ", 7) == 0) detail += 7;
+    int length = (int)strlen(detail);
+    while (length > 0 && detail[length - 1] == ' ') --length;
+    snprintf(reason, reasonSize, "\"%s\" %s%s%.*s", path, what, length ? ": " : "", length, detail);
+}
+
+bool Music_DecodeOgg(const char* path, MusicPCM* pcm, char* reason, size_t reasonSize,
+                     const std::atomic<bool>* cancel) {
+    *pcm = MusicPCM{};
+    if (reason && reasonSize) reason[0] = '\0';
+    FILE* file = fopen(path, "rb");
+    if (!file) {
+        _Music_Reason(reason, reasonSize, path, "cannot be opened", strerror(errno));
+        return false;
+    }
+    OggVorbis_File vorbisFile;
+    if (ov_open_callbacks(file, &vorbisFile, nullptr, 0, kNoCloseCallbacks) < 0) {
+        fclose(file);
+        _Music_Reason(reason, reasonSize, path, "is not Ogg Vorbis", "");
+        return false;
+    }
+    const char* what = "cannot be decoded";
+    char detail[128] = "";
+    char* block = nullptr;
+    int32_t count = -1;
+    vorbis_info* info = ov_info(&vorbisFile, -1);
+    if (!info || (info->channels != 1 && info->channels != 2)) {
+        what = "is neither mono nor stereo";
+        if (info) snprintf(detail, sizeof detail, "%d channels", info->channels);
+    } else {
+        int64_t size = _Music_PCMBytes(&vorbisFile, info->channels, detail, sizeof detail);
+        if (size >= 0 && !(block = _Music_AllocatePCM(size)))
+            snprintf(detail, sizeof detail, "out of memory for %lld bytes of PCM", (long long)size);
+        if (block) {
+            int section = 0;
+            const char* error = "";
+            count = _Music_ReadPCM(&vorbisFile, &section, block, (int32_t)size, cancel, &error);
+            if (count < 0) snprintf(detail, sizeof detail, "%s", error);
+        }
+    }
+    if (count >= 0) {
+        pcm->samples = (int16_t*)block;
+        pcm->channels = info->channels;
+        pcm->frames = count / (2 * info->channels);
+        pcm->rate = (int32_t)info->rate;
+    } else {
+        free(block);
+        _Music_Reason(reason, reasonSize, path, what, detail);
+    }
+    ov_clear(&vorbisFile);
+    fclose(file);
+    return count >= 0;
+}
+
+void Music_FreePCM(MusicPCM* pcm) {
+    free(pcm->samples);
+    *pcm = MusicPCM{};
 }
 
 Music* Music_LoadWav(const char* path) {

@@ -8,11 +8,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -187,6 +191,126 @@ TEST_F(MusicTest, TruncatedStreamLoadsWhatIsThere) {
     Music_Play(load.music, false);
     Music_DeleteData(load.music);
     free(load.music);
+}
+
+// What one decode into memory gave: its samples, its reason and what it
+// printed, logged or asserted (nothing, ever).
+struct DecodeOutput {
+    bool ok;
+    int channels, rate;
+    std::vector<int16_t> samples;
+    std::string reason, printed;
+};
+DecodeOutput _Decode(const std::string& path, const std::atomic<bool>* cancel = nullptr) {
+    LogLevel errors(3);
+    LogCapture log;
+    AssertCapture asserts;
+    CaptureStdout();
+    CaptureStderr();
+    MusicPCM pcm;
+    char reason[256];
+    DecodeOutput out;
+    out.ok = Music_DecodeOgg(path.c_str(), &pcm, reason, sizeof reason, cancel);
+    out.printed = GetCapturedStdout() + GetCapturedStderr() + log.text;
+    for (const std::string& report : asserts.reports) out.printed += report;
+    out.channels = pcm.channels;
+    out.rate = pcm.rate;
+    if (pcm.samples) out.samples.assign(pcm.samples, pcm.samples + pcm.frames * pcm.channels);
+    out.reason = reason;
+    Music_FreePCM(&pcm);
+    EXPECT_EQ(pcm.samples, nullptr);
+    return out;
+}
+
+// The samples the loader gives OpenAL, into memory: as many, each channel in
+// its place (the fixture's tone is 0.5 on the first, 0.25 on the second),
+// with no OpenAL context at all.
+TEST_F(MusicTest, OggDecodesIntoMemoryAsTheLoaderDecodes) {
+    struct Case {
+        const char* name;
+        int channels, rate, frames;
+    };
+    const Case cases[] = {{"mono.ogg", 1, 22050, 30000}, {"stereo.ogg", 2, 44100, 44100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Music* music = Music_LoadOgg(Path(c.name).c_str());
+        ASSERT_NE(music, nullptr);
+        ALint loaded = _BufferValue(music->source, AL_SIZE);
+        Music_DeleteData(music);
+        free(music);
+
+        NoAudioContext silence;
+        DecodeOutput d = _Decode(Path(c.name));
+        ASSERT_TRUE(d.ok) << d.reason;
+        EXPECT_EQ(d.printed, "");
+        EXPECT_EQ(d.reason, "");
+        EXPECT_EQ(d.channels, c.channels);
+        EXPECT_EQ(d.rate, c.rate);
+        EXPECT_EQ(d.samples.size(), (size_t)c.frames * c.channels);
+        EXPECT_EQ((ALint)(d.samples.size() * 2), loaded);
+        for (int channel = 0; channel < c.channels; ++channel) {
+            int peak = 0;
+            for (size_t i = channel; i < d.samples.size(); i += c.channels)
+                peak = std::max(peak, std::abs((int)d.samples[i]));
+            EXPECT_NEAR(peak, 16384 / (1 + channel), 1600) << "channel " << channel;
+        }
+    }
+}
+
+// A decode that fails says why in its reason alone: no assertion, log line
+// or printed line (it runs on worker threads, where none may stop the
+// program), and leaves the record empty.
+TEST_F(MusicTest, FailedDecodesGiveAReasonAndNothingElse) {
+    std::string cut = Path("cut-decode.ogg");
+    ASSERT_TRUE(TestAudio_Truncate(Path("stereo.ogg"), cut, 100));
+    std::atomic<bool> cancelled{true};
+    struct Case {
+        std::string path, reason;
+        const std::atomic<bool>* cancel;
+    };
+    const Case cases[] = {
+        {Path("missing.ogg"), "cannot be opened: No such file or directory", nullptr},
+        {Path("text.ogg"), "is not Ogg Vorbis", nullptr},
+        {cut, "is not Ogg Vorbis", nullptr},
+        {Path("six.ogg"), "is neither mono nor stereo: 6 channels", nullptr},
+        {Path("long.ogg"), "cannot be decoded: cancelled", &cancelled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        DecodeOutput d = _Decode(c.path, c.cancel);
+        EXPECT_FALSE(d.ok);
+        EXPECT_EQ(d.reason, "\"" + c.path + "\" " + c.reason);
+        EXPECT_EQ(d.printed, "");
+        EXPECT_TRUE(d.samples.empty());
+        EXPECT_EQ(d.channels + d.rate, 0);
+    }
+}
+
+// Decodes on two threads at once, beside a load on this one, give what each
+// gives alone: they share no state with each other nor with the loader.
+TEST_F(MusicTest, DecodesRunSideBySide) {
+    const std::string names[] = {"stereo.ogg", "long.ogg"};
+    std::vector<int16_t> alone[2], together[2];
+    for (int i = 0; i < 2; ++i) alone[i] = _Decode(Path(names[i])).samples;
+    auto decode = [&](int i) {
+        MusicPCM pcm;
+        char reason[256];
+        if (Music_DecodeOgg(Path(names[i]).c_str(), &pcm, reason, sizeof reason))
+            together[i].assign(pcm.samples, pcm.samples + pcm.frames * pcm.channels);
+        Music_FreePCM(&pcm);
+    };
+    std::thread first(decode, 0), second(decode, 1);
+    Music* music = Music_LoadOgg(Path("long.ogg").c_str());
+    first.join();
+    second.join();
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(_BufferValue(music->source, AL_SIZE), (ALint)(alone[1].size() * 2));
+    Music_DeleteData(music);
+    free(music);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(alone[i].empty());
+        EXPECT_TRUE(together[i] == alone[i]) << names[i];
+    }
 }
 
 TEST_F(MusicTest, WavMusicPlaysThroughItsSound) {
