@@ -110,7 +110,9 @@ static bool _TestAudio_WritePages(FILE* file, ogg_stream_state* stream, bool flu
     return true;
 }
 
-bool TestAudio_WriteOgg(const std::string& path, int channels, int rate, long frames) {
+// Encodes `frames` frames of `channels` whose samples `sample` gives.
+static bool _TestAudio_EncodeOgg(const std::string& path, int channels, int rate, long frames,
+                                 const std::function<float(long frame, int channel)>& sample) {
     FILE* file = fopen(path.c_str(), "wb");
     if (!file) return false;
     vorbis_info info;
@@ -138,7 +140,7 @@ bool TestAudio_WriteOgg(const std::string& path, int channels, int rate, long fr
             if (n > 0) {
                 float** pcm = vorbis_analysis_buffer(&dsp, (int)n);
                 for (int c = 0; c < channels; ++c)
-                    for (long i = 0; i < n; ++i) pcm[c][i] = _TestAudio_Sample(done + i, c, rate);
+                    for (long i = 0; i < n; ++i) pcm[c][i] = sample(done + i, c);
             }
             vorbis_analysis_wrote(&dsp, (int)n); // 0 marks the end of the stream
             done += n > 0 ? n : 1;
@@ -160,6 +162,19 @@ bool TestAudio_WriteOgg(const std::string& path, int channels, int rate, long fr
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
     return fclose(file) == 0 && ok;
+}
+
+bool TestAudio_WriteOgg(const std::string& path, int channels, int rate, long frames) {
+    return _TestAudio_EncodeOgg(path, channels, rate, frames, [rate](long frame, int channel) {
+        return _TestAudio_Sample(frame, channel, rate);
+    });
+}
+
+bool TestAudio_WriteOggSamples(const std::string& path, int channels, int rate,
+                               const std::vector<float>& samples) {
+    return _TestAudio_EncodeOgg(
+        path, channels, rate, (long)(samples.size() / channels),
+        [&](long frame, int channel) { return samples[(size_t)frame * channels + channel]; });
 }
 
 bool TestAudio_WriteWav(const std::string& path, int channels, int rate, long frames, int format) {

@@ -68,6 +68,10 @@ class LogLevel {
 // different level on every channel. Same bytes on every call.
 bool TestAudio_WriteOgg(const std::string& path, int channels, int rate, long frames);
 
+// An Ogg Vorbis file of the given samples (interleaved, -1..1).
+bool TestAudio_WriteOggSamples(const std::string& path, int channels, int rate,
+                               const std::vector<float>& samples);
+
 // A sound file of `frames` frames in the given libsndfile format (16-bit PCM
 // WAV by default), a tone as above.
 bool TestAudio_WriteWav(const std::string& path, int channels, int rate, long frames,
