@@ -11,7 +11,10 @@
 #include <cmath>
 #include <string>
 #include <system_error>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -64,6 +67,8 @@ struct Band {
 // a few milliseconds for the high band's short hits.
 const double kLowSmoothingSeconds = 0.010;
 const double kHighSmoothingSeconds = 0.004;
+// The worker's niceness (Linux gives each thread its own).
+const int kWorkerNice = 10;
 // Below this a band is silent, whatever its loudest row.
 const double kSilenceDb = -80.0;
 
@@ -130,6 +135,8 @@ double _Loudness_Since(std::chrono::steady_clock::time_point start) {
 }
 
 void _Loudness_Work(std::string path) {
+    // The strip can wait; the frame loop beside it cannot.
+    setpriority(PRIO_PROCESS, (id_t)syscall(SYS_gettid), kWorkerNice);
     auto start = std::chrono::steady_clock::now();
     MusicPCM pcm;
     char reason[512];
