@@ -5,10 +5,17 @@
 // to the disk and closed, then renamed over the target. A reader therefore
 // sees the old file or the new one, never a part of either, and a crash or a
 // full disk at any moment leaves the old file as it was. Renaming makes a new
-// file (a new inode) with the target's permission bits; a target that is a
-// symbolic link is replaced by a plain file. A target that is a device or a
-// pipe (/dev/stdout, /dev/null, a FIFO) is written in place instead: it has
-// no old bytes to keep, and replacing the node would be wrong.
+// file (a new inode) with the target's permission bits, and its owner and
+// group where the process may set them (root both, another user a group it
+// is in; otherwise they are the process's own).
+//
+// A target that is a symbolic link stays one, as a text editor keeps it: the
+// links are followed (up to 40, each relative one from its own folder) and
+// the file at the end is the target, the temporary file made beside it. A
+// link that points nowhere gets the file it names, in a folder that must
+// exist. A target that is a device or a pipe (/dev/stdout, /dev/null, a
+// FIFO) is written in place instead: it has no old bytes to keep, and
+// replacing the node would be wrong.
 //
 // Two forms: File_WriteWhole for bytes already in memory, and the
 // File_Open / File_Commit / File_Discard bracket for a writer that streams
@@ -32,14 +39,16 @@
 
 struct FileWrite {
     FILE* file;           // the temporary file, open for writing; null when closed
-    char path[4096];      // the target
-    char temporary[4104]; // the temporary file's name; empty when direct
+    char path[4096];      // the target as given, named in the reasons
+    char real[4096];      // the target with its links followed: the file replaced
+    char temporary[4104]; // the temporary file's name, beside real; empty when direct
     bool direct;          // the target is a device or a pipe, written in place
 };
 
-// Opens a temporary file beside path; write into write->file, then commit or
-// discard. False (nothing made) when the folder takes no new file or a
-// folder stands at path.
+// Opens a temporary file beside path (beside the file it links to); write
+// into write->file, then commit or discard. False (nothing made) when the
+// folder takes no new file, a folder stands at path, or its links go round
+// in a loop ("Too many levels of symbolic links").
 bool File_Open(FileWrite* write, const char* path, char* reason, size_t reasonSize);
 // Flushes, syncs and closes the temporary file and renames it over the
 // target. False when any of that or an earlier write failed: the temporary

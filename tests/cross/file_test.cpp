@@ -8,7 +8,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -30,8 +32,7 @@ class FileTest : public ::testing::Test {
     }
     void TearDown() override {
         chmod(dir.c_str(), 0700);
-        for (const std::string& name : Names()) unlink((dir + "/" + name).c_str());
-        rmdir(dir.c_str());
+        std::filesystem::remove_all(dir);
     }
     static void Put(const std::string& path, const std::string& text) {
         std::ofstream(path, std::ios::binary) << text;
@@ -42,13 +43,15 @@ class FileTest : public ::testing::Test {
         s << in.rdbuf();
         return s.str();
     }
-    std::vector<std::string> Names() const {
+    std::vector<std::string> Names() const { return Names(dir); }
+    static std::vector<std::string> Names(const std::string& dir) {
         std::vector<std::string> names;
         DIR* d = opendir(dir.c_str());
         if (!d) return names;
         while (dirent* e = readdir(d))
             if (e->d_name[0] != '.') names.push_back(e->d_name);
         closedir(d);
+        std::sort(names.begin(), names.end());
         return names;
     }
     std::string dir, target;
@@ -216,6 +219,129 @@ TEST_F(FileTest, AFileSizeLimitLeavesTheOldFile) {
         EXPECT_EQ(WEXITSTATUS(status), 0) << "streamed " << streamed;
         EXPECT_EQ(Get(target), "old bytes\n");
         EXPECT_EQ(Names(), std::vector<std::string>{"score.txt"});
+    }
+}
+
+// A target that is a symbolic link stays a link: the file it leads to gets
+// the bytes, keeping its permissions, the temporary file beside it.
+TEST_F(FileTest, ALinkIsFollowedToTheFileItNames) {
+    const std::string links = dir + "/links", real = dir + "/real";
+    ASSERT_EQ(mkdir(links.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(real.c_str(), 0700), 0);
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links; // name in links/, what it holds
+        const char* written; // the file in real/ that gets the bytes; null: refused
+        std::string reason;  // when refused, after "cannot write <links/score.txt>: "
+    } cases[] = {
+        {"a link to a file in another folder",
+         {{"score.txt", "../real/score.txt"}},
+         "score.txt",
+         ""},
+        {"an absolute link", {{"score.txt", real + "/score.txt"}}, "score.txt", ""},
+        {"a chain of two links",
+         {{"score.txt", "middle.txt"}, {"middle.txt", "../real/score.txt"}},
+         "score.txt",
+         ""},
+        {"a link that points nowhere gets the file it names",
+         {{"score.txt", "../real/new.txt"}},
+         "new.txt",
+         ""},
+        {"a link into a folder that is not there",
+         {{"score.txt", "../gone/new.txt"}},
+         nullptr,
+         "No such file or directory"},
+        {"links that go round",
+         {{"score.txt", "middle.txt"}, {"middle.txt", "score.txt"}},
+         nullptr,
+         "Too many levels of symbolic links"},
+    };
+    const std::string path = links + "/score.txt";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : Names(links)) unlink((links + "/" + name).c_str());
+        for (const std::string& name : Names(real)) unlink((real + "/" + name).c_str());
+        Put(real + "/score.txt", "old bytes\n");
+        chmod((real + "/score.txt").c_str(), 0640);
+        for (const auto& link : c.links)
+            ASSERT_EQ(symlink(link.second.c_str(), (links + "/" + link.first).c_str()), 0);
+        struct stat before;
+        ASSERT_EQ(stat((real + "/score.txt").c_str(), &before), 0);
+
+        char reason[256] = "";
+        const bool written = File_WriteWhole(path.c_str(), "new\n", 4, reason, sizeof reason);
+        EXPECT_EQ(written, c.written != nullptr) << reason;
+        // The links stay as they were, and no temporary file is left anywhere.
+        std::vector<std::string> linkNames;
+        for (const auto& link : c.links) {
+            char held[4096] = "";
+            EXPECT_EQ(readlink((links + "/" + link.first).c_str(), held, sizeof held - 1),
+                      (ssize_t)link.second.size());
+            EXPECT_EQ(held, link.second);
+            linkNames.push_back(link.first);
+        }
+        std::sort(linkNames.begin(), linkNames.end());
+        EXPECT_EQ(Names(links), linkNames);
+        std::vector<std::string> realNames = {"score.txt"};
+        if (c.written && std::string(c.written) != "score.txt")
+            realNames.insert(realNames.begin(), c.written);
+        EXPECT_EQ(Names(real), realNames);
+        if (!c.written) {
+            EXPECT_EQ(std::string(reason), "cannot write " + path + ": " + c.reason);
+            EXPECT_EQ(Get(real + "/score.txt"), "old bytes\n");
+            continue;
+        }
+        EXPECT_EQ(Get(path), "new\n");
+        EXPECT_EQ(Get(real + "/" + c.written), "new\n");
+        struct stat after;
+        ASSERT_EQ(stat((real + "/" + c.written).c_str(), &after), 0);
+        if (std::string(c.written) == "score.txt") {
+            EXPECT_EQ(after.st_mode & 07777, 0640u);
+            EXPECT_NE(after.st_ino, before.st_ino) << "renamed into place";
+        } else {
+            const mode_t mask = umask(0);
+            umask(mask);
+            EXPECT_EQ(after.st_mode & 07777, 0666u & ~mask);
+            EXPECT_EQ(Get(real + "/score.txt"), "old bytes\n");
+        }
+    }
+}
+
+// As root the new file keeps the old one's owner and group.
+TEST_F(FileTest, TheOwnerAndGroupAreKeptWhereTheProcessMay) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root gives a file to another owner";
+    ASSERT_EQ(chown(target.c_str(), 65534, 12345), 0);
+    char reason[256] = "";
+    ASSERT_TRUE(File_WriteWhole(target.c_str(), "new\n", 4, reason, sizeof reason)) << reason;
+    struct stat st;
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 12345u);
+
+    // Another user that may write the file but not give it away: its own
+    // owner, and the file's group, which it is in; with a group it is not
+    // in, its own group. The write goes through either way.
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+    for (const gid_t group : {(gid_t)12345, (gid_t)23456}) {
+        SCOPED_TRACE(group);
+        ASSERT_EQ(chown(target.c_str(), 0, group), 0);
+        ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const gid_t member = 12345;
+            if (setgroups(1, &member) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(20);
+            char why[256] = "";
+            _exit(File_WriteWhole(target.c_str(), "mine\n", 5, why, sizeof why) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(Get(target), "mine\n");
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, group == 12345 ? 12345u : 65534u);
+        EXPECT_EQ(st.st_mode & 07777, 0666u);
     }
 }
 
