@@ -68,7 +68,7 @@ std::vector<Line> _Lines(const std::string& text) {
 enum LineKind { LineOther, LineHeader, LineKey };
 LineKind _Kind(const std::string& line, std::string* name, long* row) {
     const size_t stop = std::min(line.find('#'), line.size());
-    const size_t start = line.find_first_not_of(" \t\r");
+    const size_t start = line.find_first_not_of(" \t\r\v\f");
     if (start == std::string::npos || start >= stop) return LineOther;
     if (line[start] == '[') {
         *name = line.substr(start + 1, line.find(']', start) - start - 1);

@@ -15,8 +15,9 @@
 // after, so undo and redo put back exactly the bytes that were there.
 //
 // Failure: a text that does not parse gives false and the parser's error
-// ("file:line: message" is the caller's to build). Nothing here touches a
-// file or holds static state.
+// ("file:line: message" is the caller's to build), keys that a score cannot
+// hold a false of their own. Nothing here touches a file or holds static
+// state.
 #pragma once
 
 #include "rocket/score.h"
@@ -35,8 +36,11 @@ std::string ScoreEdit_ValueText(float value);
 
 // The text with the track's keys made `keys` (ascending rows): only the key
 // lines that differ are added, rewritten or removed; a track the text does
-// not hold is added at its end with all of `keys`. False, with *error, when
-// text does not parse; *out is then left alone.
+// not hold is added at its end with all of `keys`. Where the lines stand
+// comes from the parser (ScoreLayout): nothing here reads the text's form.
+// False, with *error, when text does not parse (its line) or `keys` could
+// not be read back (line 0, "key 1 (row 5): rows must rise from key to
+// key"); *out is then left alone.
 bool ScoreEdit_SetKeys(const std::string& text, const std::string& track,
                        const std::vector<track_key>& keys, std::string* out, ScoreError* error);
 

@@ -93,6 +93,8 @@ TEST(ScoreTest, MalformedLinesStopAtTheirLine) {
         {"[a]\n5 1 step\n4 2 step\n", 3, "rows must rise from key to key"},
         {"[a]\n" + tooLong + "\n", 2, "line too long"},
         {std::string("[a]\n0 1\0 step\n", 13), 2, "a NUL byte in the line"},
+        // A word is whole however long: 64 digits and a type are two words.
+        {"[a]\n" + std::string(63, '0') + "1 step\n", 2, "a key is written: row value type"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -111,6 +113,92 @@ TEST(ScoreTest, MalformedLinesStopAtTheirLine) {
     EXPECT_FALSE(Parse("[b]\n[a]\n", &tracks, &error));
     EXPECT_EQ(error.line, 2);
     EXPECT_EQ(tracks.size(), 1u);
+}
+
+// Every blank the words are apart by is one around a header and a key, and
+// a line of blanks alone is blank.
+TEST(ScoreTest, BlanksAreTheSameEverywhere) {
+    for (const char* blank : {" ", "\t", "\r", "\v", "\f"}) {
+        SCOPED_TRACE((int)blank[0]);
+        const std::string b = blank;
+        std::vector<ScoreTrack> tracks;
+        ScoreError error;
+        ASSERT_TRUE(
+            Parse(b + "[a]" + b + "\n" + b + "\n" + b + "0" + b + "1" + b + "step" + b + "\n",
+                  &tracks, &error))
+            << error.line << ": " << error.message;
+        ASSERT_EQ(tracks.size(), 1u);
+        EXPECT_EQ(tracks[0].name, "a");
+        ASSERT_EQ(tracks[0].keys.size(), 1u);
+    }
+    // A long word is read whole.
+    std::vector<ScoreTrack> tracks;
+    ScoreError error;
+    ASSERT_TRUE(Parse("[a]\n7 0." + std::string(80, '0') + "1e81 linear\n", &tracks, &error));
+    EXPECT_EQ(tracks[0].keys[0].value, 1.0f);
+}
+
+// The layout: where each header, key line and word stands, the line ends,
+// and only the tracks this text opened.
+TEST(ScoreTest, TheLayoutSaysWhereEachLineStands) {
+    const std::string text = "# a score\r\n"
+                             "\r\n"
+                             "[cube:rseed]   # the seed\r\n"
+                             "0 11 step\r\n"
+                             "  792\t11.5   linear  # tabs\n"
+                             "[empty]\n"
+                             "[b]\n"
+                             "\v-8\f-26.4 smooth\r\r\n"
+                             "9 1e-7 ramp\r";
+    std::vector<ScoreTrack> tracks = {{"kept", {}}};
+    ScoreError error;
+    ScoreLayout layout;
+    ASSERT_TRUE(Score_Parse(text.data(), text.size(), &tracks, &error, &layout)) << error.message;
+    EXPECT_STREQ(layout.lineEnd, "\r\n");
+    ASSERT_EQ(layout.tracks.size(), 3u) << "the tracks of this text";
+    auto lineText = [&](const ScoreLine& line) { return text.substr(line.start, line.length); };
+    auto endText = [&](const ScoreLine& line) {
+        return text.substr(line.start + line.length, line.ending);
+    };
+    const struct {
+        std::string header;
+        std::vector<std::vector<std::string>> keys; // line, its end, its three words
+    } expected[] = {
+        {"[cube:rseed]   # the seed",
+         {{"0 11 step", "\r\n", "0", "11", "step"},
+          {"  792\t11.5   linear  # tabs", "\n", "792", "11.5", "linear"}}},
+        {"[empty]", {}},
+        {"[b]",
+         {{"\v-8\f-26.4 smooth\r", "\r\n", "-8", "-26.4", "smooth"},
+          {"9 1e-7 ramp\r", "", "9", "1e-7", "ramp"}}},
+    };
+    for (size_t t = 0; t < 3; t++) {
+        SCOPED_TRACE(expected[t].header);
+        const ScoreTrackLines& lines = layout.tracks[t];
+        EXPECT_EQ(lineText(lines.header), expected[t].header);
+        ASSERT_EQ(lines.keys.size(), expected[t].keys.size());
+        ASSERT_EQ(tracks[t + 1].keys.size(), lines.keys.size());
+        for (size_t k = 0; k < lines.keys.size(); k++) {
+            const ScoreKeyLine& key = lines.keys[k];
+            const std::vector<std::string>& want = expected[t].keys[k];
+            EXPECT_EQ(lineText(key.line), want[0]);
+            EXPECT_EQ(endText(key.line), want[1]);
+            for (int w = 0; w < 3; w++)
+                EXPECT_EQ(text.substr(key.word[w], key.wordLength[w]), want[2 + w]);
+        }
+    }
+    EXPECT_EQ(endText(layout.tracks[0].header), "\r\n");
+    EXPECT_EQ(endText(layout.tracks[1].header), "\n");
+
+    // "\n" without a first line end; a text that does not parse leaves the
+    // layout as it was.
+    ASSERT_TRUE(Score_Parse("[c]", 3, &tracks, &error, &layout));
+    EXPECT_STREQ(layout.lineEnd, "\n");
+    ASSERT_EQ(layout.tracks.size(), 1u);
+    EXPECT_EQ(layout.tracks[0].header.ending, 0u);
+    EXPECT_FALSE(Score_Parse("[d]\nx\n", 6, &tracks, &error, &layout));
+    ASSERT_EQ(layout.tracks.size(), 1u);
+    EXPECT_EQ(layout.tracks[0].header.length, 3u);
 }
 
 TEST(ScoreTest, ReadFile) {

@@ -131,16 +131,39 @@ TEST(ScoreEdit, LineEndsAndALastLineWithoutOne) {
     EXPECT_EQ(out, "[a]\n0 1 step\r\n4 2 step\n");
     ASSERT_TRUE(ScoreEdit_SetKeys("[a]", "a", {{4, 2, KEY_RAMP}}, &out, &error));
     EXPECT_EQ(out, "[a]\n4 2 ramp\n");
+    ASSERT_TRUE(ScoreEdit_SetKeys("[a]", "a", {}, &out, &error));
+    EXPECT_EQ(out, "[a]") << "no key, no line end added";
     ASSERT_TRUE(ScoreEdit_SetKeys("", "b", {{0, 5, KEY_STEP}}, &out, &error));
     EXPECT_EQ(out, "[b]\n0 5 step\n");
 }
 
-TEST(ScoreEdit, ATextThatDoesNotParseIsRefused) {
-    std::string out = "untouched";
-    ScoreError error;
-    EXPECT_FALSE(ScoreEdit_SetKeys("[a]\n0 1 stop\n", "a", {}, &out, &error));
-    EXPECT_EQ(error.line, 2);
-    EXPECT_EQ(out, "untouched");
+TEST(ScoreEdit, ATextThatDoesNotParseOrKeysItCannotHoldAreRefused) {
+    const struct {
+        const char* text;
+        std::vector<track_key> keys;
+        int line;
+        const char* message;
+    } cases[] = {
+        {"[a]\n0 1 stop\n", {}, 2, "the type is not step, linear, smooth or ramp"},
+        {"[a]\n",
+         {{5, 1, KEY_STEP}, {5, 2, KEY_STEP}},
+         0,
+         "key 1 (row 5): rows must rise from key to key"},
+        {"[a]\n", {{5, INFINITY, KEY_STEP}}, 0, "key 0 (row 5): the value is not a number"},
+        {"[a]\n",
+         {{5, 1, (key_type)4}},
+         0,
+         "key 0 (row 5): the type is not step, linear, smooth or ramp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::string out = "untouched";
+        ScoreError error;
+        EXPECT_FALSE(ScoreEdit_SetKeys(c.text, "a", c.keys, &out, &error));
+        EXPECT_EQ(error.line, c.line);
+        EXPECT_STREQ(error.message, c.message);
+        EXPECT_EQ(out, "untouched");
+    }
 }
 
 TEST(ScoreEdit, ValuesReadBackAsTheSameFloat) {
