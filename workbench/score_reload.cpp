@@ -5,9 +5,6 @@
 #include "ruvo/ruvo-file.h"
 #include "ruvo/ruvo-log.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <sys/stat.h>
 
 // The build gives the score's folder and its files in compiling order
@@ -157,48 +154,55 @@ static bool started_ = false;
 static std::string dir_;
 static ScoreWatch watch_;
 static ScoreInForce inForce_;
+// The state the status line shows: the error of the last read of the score
+// ("" when it parsed) and the file it is in (-1 then), and the warnings of
+// the score in force. Only a read of the score (_ScoreReload_Read) sets them.
 static std::string error_;
+static int errorFile_ = -1;
 static std::vector<std::string> warnings_;
 
 // The score's files as last read in full: the bytes of the score in force.
 static std::vector<std::string> texts_;
-// The file whose error is error_; -1 when the score parses.
-static int errorFile_ = -1;
 static ScoreEditHistory history_;
 static bool historyCleared_ = false;
-
-// A whole file into *text; false with the system's reason.
-static bool _ScoreReload_ReadFile(const std::string& path, std::string* text, std::string* reason) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) {
-        *reason = strerror(errno);
-        return false;
-    }
-    text->clear();
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, f)) > 0) text->append(chunk, got);
-    const bool failed = ferror(f) != 0;
-    const int error = errno;
-    fclose(f);
-    if (failed) *reason = strerror(error ? error : EIO);
-    return !failed;
-}
 
 static std::string _ScoreReload_Path(size_t file) {
     return dir_ + "/" + ScoreReload_FileNames()[file];
 }
 
-// Parses texts, file by file in order; false with error_ and errorFile_ set.
+// Why a read of the score failed: "file:line: message" (no line when the
+// file cannot be read) and the file's index.
+struct _ScoreReloadFault {
+    std::string message;
+    int file;
+};
+
+static _ScoreReloadFault _ScoreReload_Fault(size_t file, const ScoreError& error) {
+    const std::string& name = ScoreReload_FileNames()[file];
+    return {name + ":" + (error.line > 0 ? std::to_string(error.line) + ":" : "") + " " +
+                error.message,
+            (int)file};
+}
+
+// Every score file's bytes, in order; false with *fault.
+static bool _ScoreReload_ReadTexts(std::vector<std::string>* texts, _ScoreReloadFault* fault) {
+    texts->assign(ScoreReload_FileNames().size(), std::string());
+    for (size_t i = 0; i < texts->size(); i++) {
+        ScoreError error;
+        if (Score_ReadText(_ScoreReload_Path(i).c_str(), &(*texts)[i], &error)) continue;
+        *fault = _ScoreReload_Fault(i, error);
+        return false;
+    }
+    return true;
+}
+
+// Parses texts, file by file in order; false with *fault.
 static bool _ScoreReload_Parse(const std::vector<std::string>& texts,
-                               std::vector<ScoreTrack>* parsed) {
-    const std::vector<std::string>& names = ScoreReload_FileNames();
-    for (size_t i = 0; i < names.size(); i++) {
+                               std::vector<ScoreTrack>* parsed, _ScoreReloadFault* fault) {
+    for (size_t i = 0; i < texts.size(); i++) {
         ScoreError error;
         if (Score_Parse(texts[i].data(), texts[i].size(), parsed, &error)) continue;
-        error_ = names[i] + ":" + (error.line > 0 ? std::to_string(error.line) + ":" : "") + " " +
-                 error.message;
-        errorFile_ = (int)i;
+        *fault = _ScoreReload_Fault(i, error);
         return false;
     }
     return true;
@@ -208,30 +212,25 @@ static void _ScoreReload_PutInForce(std::vector<ScoreTrack>* parsed,
                                     const std::vector<std::string>& texts) {
     ScoreInForce_Take(&inForce_, parsed, &warnings_);
     texts_ = texts;
-    error_.clear();
-    errorFile_ = -1;
 }
 
+// Reads the whole score and puts it in force, or keeps the one in force and
+// holds the fault as the error shown.
 static ScoreReloadResult _ScoreReload_Read() {
-    const std::vector<std::string>& names = ScoreReload_FileNames();
-    std::vector<std::string> texts(names.size());
-    for (size_t i = 0; i < names.size(); i++) {
-        std::string reason;
-        if (_ScoreReload_ReadFile(_ScoreReload_Path(i), &texts[i], &reason)) continue;
-        error_ = names[i] + ": " + reason;
-        errorFile_ = (int)i;
-        Log_InfoF("workbench: %s (in %s; the score in force stays)\n", error_.c_str(),
-                  dir_.c_str());
-        return ScoreReloadFailed;
-    }
+    std::vector<std::string> texts;
     std::vector<ScoreTrack> parsed;
-    if (!_ScoreReload_Parse(texts, &parsed)) {
+    _ScoreReloadFault fault;
+    if (!_ScoreReload_ReadTexts(&texts, &fault) || !_ScoreReload_Parse(texts, &parsed, &fault)) {
+        error_ = fault.message;
+        errorFile_ = fault.file;
         Log_InfoF("workbench: %s (in %s; the score in force stays)\n", error_.c_str(),
                   dir_.c_str());
         return ScoreReloadFailed;
     }
     const size_t count = parsed.size();
     _ScoreReload_PutInForce(&parsed, texts);
+    error_.clear();
+    errorFile_ = -1;
     if (!history_.undo.empty() || !history_.redo.empty()) historyCleared_ = true;
     ScoreEditHistory_Clear(&history_);
     Log_InfoF("workbench: score read, %zu tracks from %s\n", count, dir_.c_str());
@@ -289,14 +288,17 @@ static int _ScoreReload_FileIndex(const std::string& file) {
 }
 
 // Puts text in the file and in force, or refuses (see ScoreReload_Edit).
+// The error shown stays: another file's error stands until that file is
+// mended, and no edit is made to a file that does not parse.
 static bool _ScoreReload_Write(int file, const std::string& text, std::string* message) {
     const std::string& name = ScoreReload_FileNames()[file];
     if (errorFile_ == file) {
         *message = "edit refused: fix " + error_;
         return false;
     }
-    std::string onDisk, reason;
-    if (!_ScoreReload_ReadFile(_ScoreReload_Path(file), &onDisk, &reason) ||
+    std::string onDisk;
+    ScoreError unread;
+    if (!Score_ReadText(_ScoreReload_Path(file).c_str(), &onDisk, &unread) ||
         onDisk != texts_[file]) {
         *message = "edit refused: " + name + " was changed outside the workbench; read again";
         // The outside change is taken in now; the watcher need not see it again.
@@ -307,12 +309,9 @@ static bool _ScoreReload_Write(int file, const std::string& text, std::string* m
     std::vector<std::string> texts = texts_;
     texts[file] = text;
     std::vector<ScoreTrack> parsed;
-    const std::string keptError = error_;
-    const int keptErrorFile = errorFile_;
-    if (!_ScoreReload_Parse(texts, &parsed)) {
-        *message = "edit refused: " + error_;
-        error_ = keptError;
-        errorFile_ = keptErrorFile;
+    _ScoreReloadFault fault;
+    if (!_ScoreReload_Parse(texts, &parsed, &fault)) {
+        *message = "edit refused: " + fault.message;
         return false;
     }
     char failure[512];
@@ -321,12 +320,7 @@ static bool _ScoreReload_Write(int file, const std::string& text, std::string* m
         *message = std::string("edit not written: ") + failure;
         return false;
     }
-    const std::string otherError = error_;
-    const int otherErrorFile = errorFile_;
     _ScoreReload_PutInForce(&parsed, texts);
-    // Another file's error still stands until that file is mended.
-    error_ = otherError;
-    errorFile_ = otherErrorFile;
     // Our own rename is no change from outside.
     watch_.stamps[file] = ScoreReload_StampOf(_ScoreReload_Path(file));
     for (const std::string& warning : warnings_)
@@ -354,8 +348,7 @@ bool ScoreReload_Edit(const std::vector<ScoreTrackKeys>& tracks, int row, std::s
         ScoreError error;
         std::string next;
         if (!ScoreEdit_SetKeys(text, edit.track, edit.keys, &next, &error)) {
-            *message =
-                "edit refused: " + name + ":" + std::to_string(error.line) + ": " + error.message;
+            *message = "edit refused: " + _ScoreReload_Fault(file, error).message;
             return false;
         }
         text.swap(next);

@@ -1,7 +1,8 @@
 // The workbench's live score: seeing a file change, putting a parsed score in
 // force over the compiled-in tracks (and taking it out again), reading the
-// real score folder, a score that breaks and mends, and "2" writing the
-// tracks the show plays.
+// real score folder, and on a fixture score of our own a score that breaks
+// and mends, edits and their undoing (a score file that is a link among
+// them), and "2" writing the tracks the show plays.
 #include "rocket_tracks.h"
 #include "score_reload.h"
 #include "track_table.h"
@@ -17,7 +18,9 @@
 #include <algorithm>
 #include <csignal>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -219,7 +222,34 @@ TEST_F(ScoreInForceTest, TracksTakeTheScoresKeysAndWarningsNameWhatItDoesNotGive
     EXPECT_TRUE(keys_.score.empty());
 }
 
-// ---- the live reload on the show's own tracks
+// ---- the live reload on the show's own tracks, from a score of our own
+
+// One key line of the fixture, in aligned columns.
+std::string KeyLine(const track_key& key) {
+    char line[64];
+    snprintf(line, sizeof line, "%-5d %-6s %s", key.row, ScoreEdit_ValueText(key.value).c_str(),
+             key_type_names_of(key.type)->word);
+    return line;
+}
+
+// A score that keeps every track of the table within its figures, whatever
+// keys the show's own score holds: a track's keys spread from its first row
+// to its last, the first at its smallest value, the second at its largest,
+// the others at the smallest again, its types taken in turn.
+std::vector<track_key> FixtureKeys(const TrackFigures& f) {
+    std::vector<track_key> keys;
+    const int types = (int)strlen(f.types);
+    for (int i = 0; i < f.keys; i++) {
+        const int row =
+            f.keys == 1 ? f.firstRow
+                        : f.firstRow + (int)((int64_t)(f.lastRow - f.firstRow) * i / (f.keys - 1));
+        key_type type = KEY_STEP;
+        for (int t = KEY_STEP; t <= KEY_RAMP; t++)
+            if (key_type_names_of((key_type)t)->letter == f.types[i % types]) type = (key_type)t;
+        keys.push_back({row, i == 1 ? f.high : f.low, type});
+    }
+    return keys;
+}
 
 class ScoreReloadTest : public TempDir {
   protected:
@@ -227,13 +257,27 @@ class ScoreReloadTest : public TempDir {
         ScoreReload_Stop();
         TempDir::TearDown();
     }
-    // The source tree's score copied into the temporary folder.
-    fs::path CopyScore() {
+    // The fixture score written into the temporary folder, every file of
+    // the score, each track in the file of its group.
+    fs::path FixtureScore() {
         const fs::path score = dir_ / "score";
         fs::create_directories(score);
-        for (const std::string& name : ScoreReload_FileNames())
-            fs::copy_file(fs::path(ScoreReload_DefaultDir()) / name, score / name);
+        for (const std::string& name : ScoreReload_FileNames()) {
+            std::string text = "# " + name + ", a fixture\n";
+            for (int i = 0; i < kTrackTableSize; i++) {
+                if (ScoreEdit_FileOf(kTrackTable[i].name) != name) continue;
+                text += std::string("\n[") + kTrackTable[i].name + "]\n";
+                for (const track_key& key : FixtureKeys(kTrackTable[i]))
+                    text += KeyLine(key) + "\n";
+            }
+            WriteText(score / name, text);
+        }
         return score;
+    }
+    static const TrackFigures& Figures(const char* name) {
+        const TrackFigures* figures = TrackTable_Find(name);
+        EXPECT_NE(figures, nullptr) << name;
+        return *figures;
     }
     static void Replace(const fs::path& path, const std::string& from, const std::string& to) {
         std::string text = ReadText(path);
@@ -268,47 +312,58 @@ TEST_F(ScoreReloadTest, TheSourceTreesScoreIsTheCompiledOne) {
 }
 
 TEST_F(ScoreReloadTest, AChangeTakesEffectABreakKeepsTheLastGoodScore) {
-    const fs::path score = CopyScore();
-    const double before = sync_get_val(cube_camera_x, 300);
+    const fs::path score = FixtureScore();
+    const fs::path cube = score / "cube.txt";
+    const TrackFigures& figures = Figures("cube:camera_x");
+    const std::vector<track_key> keys = FixtureKeys(figures);
+    const track_key moving = keys[2], breaking = keys[3];
+    const double before = sync_get_val(cube_camera_x, moving.row);
     ASSERT_EQ(ScoreReload_Start(score.string(), 0.0), ScoreReloadRead);
+    EXPECT_EQ(ScoreReload_Error(), "");
+    EXPECT_TRUE(ScoreReload_Warnings().empty())
+        << "the fixture keeps to the table: " << ScoreReload_Warnings()[0];
     double now = 0.0;
     EXPECT_EQ(ScoreReload_Update(now += 1.0), ScoreReloadNothing);
 
-    // A camera key moved, within the track's figures: no warning.
-    Replace(score / "cube.txt", "400   -27    ramp", "400   -60    ramp");
+    // A key moved, within the track's figures: no warning.
+    track_key moved = moving;
+    moved.value = (figures.low + figures.high) / 2;
+    Replace(cube, KeyLine(moving), KeyLine(moved));
     ASSERT_EQ(ScoreReload_Update(now += 1.0), ScoreReloadRead);
-    EXPECT_EQ(sync_get_val(cube_camera_x, 400), -60.0);
-    const double moved = sync_get_val(cube_camera_x, 300);
-    EXPECT_NE(moved, before);
+    EXPECT_EQ(sync_get_val(cube_camera_x, moved.row), (double)moved.value);
     EXPECT_TRUE(ScoreReload_Warnings().empty());
 
     // Broken: the error names the file and line, the moved key stays in force.
-    Replace(score / "cube.txt", "409   -26.9  step", "409   -26.9  stop");
+    const std::string broken = KeyLine(breaking);
+    const std::string stop = broken.substr(0, broken.rfind(' ')) + " stop";
+    Replace(cube, broken, stop);
     ASSERT_EQ(ScoreReload_Update(now += 1.0), ScoreReloadFailed);
-    EXPECT_EQ(ScoreReload_Error(),
-              "cube.txt:" + std::to_string(LineOf(score / "cube.txt", "409   -26.9  stop")) +
-                  ": the type is not step, linear, smooth or ramp");
-    EXPECT_EQ(sync_get_val(cube_camera_x, 300), moved);
+    EXPECT_EQ(ScoreReload_Error(), "cube.txt:" + std::to_string(LineOf(cube, stop)) +
+                                       ": the type is not step, linear, smooth or ramp");
+    EXPECT_EQ(sync_get_val(cube_camera_x, moved.row), (double)moved.value);
     EXPECT_EQ(ScoreReload_Update(now += 1.0), ScoreReloadNothing)
         << "read again only on the next change";
 
     // Mended, with a key past the figures: it plays, with a warning.
-    Replace(score / "cube.txt", "409   -26.9  stop", "409   -26.9  step");
-    Replace(score / "cube.txt", "400   -60    ramp", "400   -300   ramp");
+    Replace(cube, stop, broken);
+    track_key past = moved;
+    past.value = figures.high + 100;
+    Replace(cube, KeyLine(moved), KeyLine(past));
     ASSERT_EQ(ScoreReload_Update(now += 1.0), ScoreReloadRead);
     EXPECT_EQ(ScoreReload_Error(), "");
-    EXPECT_EQ(sync_get_val(cube_camera_x, 400), -300.0);
+    EXPECT_EQ(sync_get_val(cube_camera_x, past.row), (double)past.value);
     ASSERT_EQ(ScoreReload_Warnings().size(), 1u);
-    EXPECT_EQ(ScoreReload_Warnings()[0], "cube:camera_x: values -300 to 50, not -190 to 50");
+    EXPECT_EQ(ScoreReload_Warnings()[0].rfind("cube:camera_x: values ", 0), 0u)
+        << ScoreReload_Warnings()[0];
 
     // A file gone: its name and the system's reason, the last score stays.
     fs::remove(score / "fog.txt");
     ASSERT_EQ(ScoreReload_Update(now += 1.0), ScoreReloadFailed);
     EXPECT_EQ(ScoreReload_Error(), "fog.txt: No such file or directory");
-    EXPECT_EQ(sync_get_val(cube_camera_x, 400), -300.0);
+    EXPECT_EQ(sync_get_val(cube_camera_x, past.row), (double)past.value);
 
     ScoreReload_Stop();
-    EXPECT_EQ(sync_get_val(cube_camera_x, 300), before) << "the compiled keys back";
+    EXPECT_EQ(sync_get_val(cube_camera_x, moving.row), before) << "the compiled keys back";
 }
 
 // ---- edits from the workbench
@@ -331,30 +386,34 @@ std::pair<std::string, std::string> OneLineChange(const std::string& a, const st
 }
 
 TEST_F(ScoreReloadTest, AnEditWritesItsOneLineAndUndoGivesBackTheBytes) {
-    const fs::path score = CopyScore();
+    const fs::path score = FixtureScore();
     const fs::path cube = score / "cube.txt";
     const std::string original = ReadText(cube);
     ASSERT_EQ(ScoreReload_Start(score.string(), 0.0), ScoreReloadRead);
     double now = 0.0;
     std::string message;
 
-    // A key set: one line added, in force at once, the watcher not fooled.
+    // A key set between two: one line added, in force at once, the watcher
+    // not fooled.
     const std::vector<track_key> keys = KeysOf(cube_camera_y);
+    ASSERT_EQ(keys.size(), FixtureKeys(Figures("cube:camera_y")).size());
+    const int row = keys[5].row + 1;
+    ASSERT_LT(row, keys[6].row);
     ASSERT_TRUE(
-        ScoreReload_Edit({{"cube:camera_y", ScoreEdit_PutKey(keys, 290, 77.5f)}}, 290, &message))
+        ScoreReload_Edit({{"cube:camera_y", ScoreEdit_PutKey(keys, row, 77.5f)}}, row, &message))
         << message;
-    EXPECT_EQ(sync_get_val(cube_camera_y, 290), 77.5);
+    EXPECT_EQ(sync_get_val(cube_camera_y, row), 77.5);
     const std::string edited = ReadText(cube);
     const auto change = OneLineChange(original, edited);
     EXPECT_EQ(change.first, "");
-    EXPECT_NE(change.second.find("290"), std::string::npos) << change.second;
+    EXPECT_NE(change.second.find(std::to_string(row)), std::string::npos) << change.second;
     EXPECT_NE(change.second.find("77.5"), std::string::npos) << change.second;
     EXPECT_EQ(std::count(change.second.begin(), change.second.end(), '\n'), 1);
     EXPECT_EQ(ScoreReload_Update(now += 1.0), ScoreReloadNothing) << "our own write";
     // The same keys again: nothing written, no step.
     const ScoreFileStamp stamp = ScoreReload_StampOf(cube.string());
-    EXPECT_FALSE(ScoreReload_Edit({{"cube:camera_y", KeysOf(cube_camera_y)}}, 290, &message));
-    EXPECT_EQ(message, "no change: cube:camera_y at row 290 as it is");
+    EXPECT_FALSE(ScoreReload_Edit({{"cube:camera_y", KeysOf(cube_camera_y)}}, row, &message));
+    EXPECT_EQ(message, "no change: cube:camera_y at row " + std::to_string(row) + " as it is");
     EXPECT_TRUE(ScoreReload_SameStamp(stamp, ScoreReload_StampOf(cube.string())));
 
     // Undo and redo: the bytes exactly, the keys with them.
@@ -367,26 +426,71 @@ TEST_F(ScoreReloadTest, AnEditWritesItsOneLineAndUndoGivesBackTheBytes) {
     EXPECT_EQ(ScoreReload_Update(now += 1.0), ScoreReloadNothing);
 
     // Changed outside since read: refused, read again, history gone.
-    Replace(cube, "400   -27    ramp", "400   -61    ramp");
+    const std::vector<track_key> x = FixtureKeys(Figures("cube:camera_x"));
+    track_key outsideKey = x[2];
+    outsideKey.value = (x[0].value + x[1].value) / 2;
+    Replace(cube, KeyLine(x[2]), KeyLine(outsideKey));
     const std::string outside = ReadText(cube);
-    EXPECT_FALSE(ScoreReload_Edit({{"cube:camera_y", keys}}, 290, &message));
+    EXPECT_FALSE(ScoreReload_Edit({{"cube:camera_y", keys}}, row, &message));
     EXPECT_EQ(message, "edit refused: cube.txt was changed outside the workbench; read again");
     EXPECT_EQ(ReadText(cube), outside);
-    EXPECT_EQ(sync_get_val(cube_camera_x, 400), -61.0) << "the outside change in force";
+    EXPECT_EQ(sync_get_val(cube_camera_x, outsideKey.row), (double)outsideKey.value)
+        << "the outside change in force";
     EXPECT_TRUE(ScoreReload_HistoryCleared());
     EXPECT_FALSE(ScoreReload_Undo(&message));
     EXPECT_EQ(ScoreReload_Update(now += 1.0), ScoreReloadNothing) << "taken in already";
 
-    // A file that does not parse: its tracks' edits are refused with its error.
-    Replace(cube, "409   -26.9  step", "409   -26.9  stop");
+    // A file that does not parse: its tracks' edits are refused with its
+    // error, which an edit of another file leaves standing.
+    const std::string broken = KeyLine(x[3]);
+    Replace(cube, broken, broken.substr(0, broken.rfind(' ')) + " stop");
     ASSERT_EQ(ScoreReload_Update(now += 1.0), ScoreReloadFailed);
-    EXPECT_FALSE(ScoreReload_Edit({{"cube:camera_y", keys}}, 290, &message));
-    EXPECT_EQ(message, "edit refused: fix " + ScoreReload_Error());
+    const std::string error = ScoreReload_Error();
+    EXPECT_EQ(error.rfind("cube.txt:", 0), 0u) << error;
+    EXPECT_FALSE(ScoreReload_Edit({{"cube:camera_y", keys}}, row, &message));
+    EXPECT_EQ(message, "edit refused: fix " + error);
+    const std::vector<track_key> fog = KeysOf(fog_end);
+    ASSERT_TRUE(ScoreReload_Edit({{"fog:end", ScoreEdit_PutKey(fog, fog[0].row, fog[0].value + 1)}},
+                                 fog[0].row, &message))
+        << message;
+    EXPECT_EQ(ScoreReload_Error(), error);
+    ASSERT_TRUE(ScoreReload_Undo(&message)) << message;
+    EXPECT_EQ(ScoreReload_Error(), error);
+    EXPECT_FALSE(ScoreReload_Edit({{"cube:camera_y", keys}}, row, &message));
+    EXPECT_EQ(message, "edit refused: fix " + error);
+}
+
+// A score file that is a link to a file elsewhere: an edit writes that file
+// and keeps the link, and is no change from outside; undo gives its bytes
+// back.
+TEST_F(ScoreReloadTest, AnEditThroughALinkWritesTheFileItNames) {
+    const fs::path score = FixtureScore();
+    const fs::path elsewhere = dir_ / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::rename(score / "fog.txt", elsewhere / "fog.txt");
+    fs::create_symlink("../elsewhere/fog.txt", score / "fog.txt");
+    const std::string original = ReadText(elsewhere / "fog.txt");
+    ASSERT_EQ(ScoreReload_Start(score.string(), 0.0), ScoreReloadRead);
+    const std::vector<track_key> keys = KeysOf(fog_end);
+    std::string message;
+    ASSERT_TRUE(ScoreReload_Edit({{"fog:end", ScoreEdit_PutKey(keys, keys[0].row + 1, 30.0f)}},
+                                 keys[0].row + 1, &message))
+        << message;
+    EXPECT_TRUE(fs::is_symlink(score / "fog.txt"));
+    EXPECT_EQ(fs::read_symlink(score / "fog.txt"), "../elsewhere/fog.txt");
+    EXPECT_NE(ReadText(elsewhere / "fog.txt"), original);
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1)
+        << "no temporary file left";
+    EXPECT_EQ(ScoreReload_Update(1.0), ScoreReloadNothing) << "our own write";
+    ASSERT_TRUE(ScoreReload_Undo(&message)) << message;
+    EXPECT_EQ(ReadText(elsewhere / "fog.txt"), original);
+    EXPECT_TRUE(fs::is_symlink(score / "fog.txt"));
+    EXPECT_TRUE(SameKeys(KeysOf(fog_end), keys));
 }
 
 // A write that fails leaves the file and the keys in force as they were.
 TEST_F(ScoreReloadTest, AFailedWriteChangesNothing) {
-    const fs::path score = CopyScore();
+    const fs::path score = FixtureScore();
     const fs::path fog = score / "fog.txt";
     const std::string original = ReadText(fog);
     ASSERT_EQ(ScoreReload_Start(score.string(), 0.0), ScoreReloadRead);
