@@ -7,8 +7,10 @@
 // Properties of an accepted score: every new track named (no "]", line end or
 // NUL in the name) and named once, keys in strictly ascending row, finite
 // values, types KEY_STEP to KEY_RAMP, every track one the export can write,
-// and the value at a key's row that key's own value. A rejected score leaves
-// the list as it was and names a line of the text.
+// and the value at a key's row that key's own value; the layout holds a
+// header line for every new track and a key line for every key, in the
+// text's order, each key's words reading back as its row, value and type.
+// A rejected score leaves the list as it was and names a line of the text.
 #include "fuzz_support.h"
 
 #include "rocket/export.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -27,10 +30,51 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+// Where the layout says each line and word stands, against what the parse
+// read; the lines in the text's order.
+static void _CheckLayout(const std::string& text, const std::vector<ScoreTrack>& tracks,
+                         const ScoreLayout& layout) {
+    FUZZ_CHECK(layout.tracks.size() + 1 == tracks.size());
+    size_t after = 0; // the end of the last line seen
+    auto checkLine = [&](const ScoreLine& line) {
+        FUZZ_CHECK(line.start >= after && line.ending <= 2);
+        after = line.start + line.length + line.ending;
+        FUZZ_CHECK(after <= text.size());
+        const std::string end = text.substr(line.start + line.length, line.ending);
+        FUZZ_CHECK(end == (line.ending == 2 ? "\r\n" : line.ending == 1 ? "\n" : ""));
+        FUZZ_CHECK(line.ending > 0 || after == text.size());
+    };
+    for (size_t t = 0; t < layout.tracks.size(); t++) {
+        const ScoreTrackLines& lines = layout.tracks[t];
+        const ScoreTrack& track = tracks[t + 1];
+        checkLine(lines.header);
+        FUZZ_CHECK(
+            text.substr(lines.header.start, lines.header.length).find("[" + track.name + "]") !=
+            std::string::npos);
+        FUZZ_CHECK(lines.keys.size() == track.keys.size());
+        for (size_t k = 0; k < lines.keys.size(); k++) {
+            const ScoreKeyLine& key = lines.keys[k];
+            checkLine(key.line);
+            for (int w = 0; w < 3; w++)
+                FUZZ_CHECK(key.word[w] >= key.line.start &&
+                           key.word[w] + key.wordLength[w] <= key.line.start + key.line.length);
+            const std::string row = text.substr(key.word[0], key.wordLength[0]);
+            const std::string value = text.substr(key.word[1], key.wordLength[1]);
+            const std::string type = text.substr(key.word[2], key.wordLength[2]);
+            FUZZ_CHECK(strtol(row.c_str(), nullptr, 10) == track.keys[k].row);
+            const float back = strtof(value.c_str(), nullptr);
+            FUZZ_CHECK(memcmp(&back, &track.keys[k].value, sizeof back) == 0);
+            FUZZ_CHECK(type == key_type_names_of(track.keys[k].type)->word);
+        }
+    }
+    FUZZ_CHECK(strcmp(layout.lineEnd, "\n") == 0 || strcmp(layout.lineEnd, "\r\n") == 0);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<ScoreTrack> tracks = {{"kept", {{0, 1.0f, KEY_STEP}}}};
     ScoreError error;
-    if (!Score_Parse((const char*)data, size, &tracks, &error)) {
+    ScoreLayout layout;
+    if (!Score_Parse((const char*)data, size, &tracks, &error, &layout)) {
         FUZZ_CHECK(tracks.size() == 1 && tracks[0].name == "kept" && tracks[0].keys.size() == 1);
         int lines = 1 + (int)std::count(data, data + size, (uint8_t)'\n');
         FUZZ_CHECK(error.line >= 1 && error.line <= lines);
@@ -38,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     FUZZ_CHECK(tracks[0].keys.size() == 1);
+    _CheckLayout(std::string((const char*)data, size), tracks, layout);
     std::set<std::string> names;
     for (const ScoreTrack& t : tracks) {
         FUZZ_CHECK(!t.name.empty() && names.insert(t.name).second);
