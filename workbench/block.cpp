@@ -20,12 +20,14 @@ static int _Block_Place(const std::vector<int>& group, int track) {
 }
 
 WorkbenchBlock Workbench_Block(const Workbench* wb) {
-    const int row = Workbench_Row();
-    WorkbenchBlock block = {{row, row}, {wb->selected}};
+    // The other corner: the current row and track, or a drag's cell.
+    const int row = wb->dragging ? wb->dragEndRow : Workbench_Row();
+    const int selected = wb->dragging ? wb->dragEndTrack : wb->selected;
+    WorkbenchBlock block = {{row, row}, {selected}};
     if (!wb->selecting) return block;
     block.rows = {std::min(wb->anchorRow, row), std::max(wb->anchorRow, row)};
-    const std::vector<int> group = TrackView_TracksOf(TrackView_GroupOf(wb->selected));
-    const int a = _Block_Place(group, wb->anchorTrack), b = _Block_Place(group, wb->selected);
+    const std::vector<int> group = TrackView_TracksOf(TrackView_GroupOf(selected));
+    const int a = _Block_Place(group, wb->anchorTrack), b = _Block_Place(group, selected);
     if (a < 0) return block; // the corner's group is no longer the selected one's
     block.tracks.assign(group.begin() + std::min(a, b), group.begin() + std::max(a, b) + 1);
     return block;

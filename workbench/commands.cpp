@@ -4,6 +4,7 @@
 #include "block.h"
 #include "editor.h"
 #include "markers.h"
+#include "mouse.h"
 #include "free_camera.h"
 #include "show_time.h"
 #include "typing.h"
@@ -12,6 +13,7 @@
 #include "ruvo/pc-input.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 // ---- the transport's commands
@@ -38,6 +40,11 @@ static void _Slower(Workbench* wb, const WorkbenchKey&) {
 
 static void _ToggleView(Workbench* wb, const WorkbenchKey&) {
     wb->viewOpen = !wb->viewOpen;
+}
+
+static void _ToggleGrid(Workbench* wb, const WorkbenchKey&) {
+    wb->grid = !wb->grid;
+    if (wb->grid) wb->viewOpen = true;
 }
 
 static void _ToggleKeyList(Workbench* wb, const WorkbenchKey&) {
@@ -83,6 +90,19 @@ const WorkbenchCommand kWorkbenchCommands[] = {
 
     // The track view and the selection.
     {InputKeyTab, false, 0, kWhenView, _ToggleView, "Tab", "show or hide the track view"},
+    {'g', false, 0, kWhenView, _ToggleGrid, "g",
+     "the track view across the window, the picture a corner"},
+    {kMouseLeft, true, 0, kWhenViewOpen, Mouse_Press, "Left button",
+     "a row: the show there; a head: its track; drag: select"},
+    {kMouseWheelUp, true, 0, kWhenViewOpen, Mouse_WheelEarlier, "Wheel", "a row earlier or later"},
+    {kMouseWheelDown, true, 0, kWhenViewOpen, Mouse_WheelLater, nullptr, nullptr},
+    {kMouseWheelUp, true, InputAlt, kWhenViewOpen, Block_BiasUp, "Alt+Wheel",
+     "values up or down (Shift: 10, Ctrl: 0.1)"},
+    {kMouseWheelUp, true, InputAlt | InputShift, kWhenViewOpen, Block_BiasUp, nullptr, nullptr},
+    {kMouseWheelUp, true, InputAlt | InputCtrl, kWhenViewOpen, Block_BiasUp, nullptr, nullptr},
+    {kMouseWheelDown, true, InputAlt, kWhenViewOpen, Block_BiasDown, nullptr, nullptr},
+    {kMouseWheelDown, true, InputAlt | InputShift, kWhenViewOpen, Block_BiasDown, nullptr, nullptr},
+    {kMouseWheelDown, true, InputAlt | InputCtrl, kWhenViewOpen, Block_BiasDown, nullptr, nullptr},
     {'/', false, 0, kWhenView, Typing_StartName, "/ name Enter",
      "select a track (Tab completes; a short name will do)"},
     {'[', false, 0, kWhenView, Editor_PreviousTrack, "[", "previous track of the group"},

@@ -29,6 +29,17 @@ enum WorkbenchWhen : unsigned {
     kWhenFlying = 16, // with a view bit: only while the free camera flies
 };
 
+// The mouse's buttons as special keys: a press of the left button, a notch
+// of the wheel; the motion and the release a press starts go to the drag,
+// not the table.
+enum WorkbenchMouseKey {
+    kMouseLeft = 200,
+    kMouseWheelUp = 203,
+    kMouseWheelDown = 204,
+    kMouseMotion = 205,
+    kMouseRelease = 206,
+};
+
 // Keys that stand for a class of characters.
 enum WorkbenchKeyClass {
     kKeyNumberStart = -1, // a digit, "-" or ".": the first character of a value

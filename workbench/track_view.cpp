@@ -76,8 +76,9 @@ TrackViewBox TrackView_Letterbox(int width, int height) {
 
 static TrackViewCell _TrackView_Cell(const sync_track* track, int row) {
     TrackViewCell cell = {TrackViewEmpty, KEY_STEP, ""};
-    int at = -1;
-    for (int i = 0; i < track->num_keys && track->keys[i].row <= row; i++) at = i;
+    // The key at or before the row, found without looking at the others.
+    int at = track->num_keys > 0 ? sync_find_key(track, row) : -1;
+    if (at < 0) at = -at - 2;
     if (at < 0) return cell;
     const track_key& key = track->keys[at];
     cell.type = key.type;
@@ -93,18 +94,38 @@ static TrackViewCell _TrackView_Cell(const sync_track* track, int row) {
     return cell;
 }
 
-TrackViewLayout TrackView_Layout(int width, int height, int selected, int row, int firstColumn) {
+// Columns a panel of `width` pixels holds at a text scale.
+static int _TrackView_Fit(int width, int scale) {
+    const int cell = 8 * scale;
+    return (width - (kTrackViewRowChars + 1) * cell) / (kTrackViewCellChars * cell);
+}
+
+TrackViewLayout TrackView_Layout(int width, int height, int selected, int row, int firstColumn,
+                                 bool grid) {
     TrackViewLayout layout;
     layout.scale = height >= 1000 ? 2 : 1;
+    // The grid across the window: the larger text only where the columns
+    // wanted still fit.
+    if (grid && _TrackView_Fit(width, layout.scale) < kTrackViewGridColumns) layout.scale = 1;
     const int cell = 8 * layout.scale, lineHeight = 10 * layout.scale;
     const int columnWidth = kTrackViewCellChars * cell;
     const int rowWidth = (kTrackViewRowChars + 1) * cell;
     const int leastWidth = rowWidth + kTrackViewLeastColumns * columnWidth + cell;
 
-    // Beside the picture where the room is, over it where it is not.
+    // Beside the picture where the room is, over it where it is not; with
+    // the grid across the window, the picture in its lower right corner.
     const TrackViewBox letterbox = TrackView_Letterbox(width, height);
     layout.picture = letterbox;
-    if (width - letterbox.width >= leastWidth) {
+    layout.grid = grid;
+    if (grid) {
+        layout.overlay = false;
+        const int pictureWidth = width / 4, pictureHeight = pictureWidth * 3 / 4;
+        layout.picture = {width - pictureWidth, 0, pictureWidth, pictureHeight};
+        // Under the status lines (at most four of 12 units each), over the
+        // picture.
+        const int top = std::max(0, height - 48 * layout.scale);
+        layout.panel = {0, pictureHeight, width, std::max(0, top - pictureHeight)};
+    } else if (width - letterbox.width >= leastWidth) {
         layout.overlay = false;
         layout.picture.x = 0;
         layout.panel = {letterbox.width, 0, width - letterbox.width, height};
@@ -159,4 +180,38 @@ TrackViewLayout TrackView_Layout(int width, int height, int selected, int row, i
     }
     layout.curve = {cell / 2, cell / 2, panel.width - cell, curveHeight - cell / 2};
     return layout;
+}
+
+TrackViewHit TrackView_HitTest(const TrackViewLayout& layout, int x, int y) {
+    TrackViewHit hit = {TrackViewHitNone, 0, -1};
+    const TrackViewBox& p = layout.panel;
+    x -= p.x;
+    y -= p.y;
+    if (x < 0 || y < 0 || x >= p.width || y >= p.height) return hit;
+    const int cell = 8 * layout.scale, lineHeight = 10 * layout.scale;
+    const int columnWidth = kTrackViewCellChars * cell;
+    for (size_t c = 0; c < layout.columns.size(); c++) {
+        const int left = layout.columns[c].x - cell / 2;
+        if (x >= left && x < left + columnWidth) hit.column = (int)c;
+    }
+    // The heads' two lines under the panel's top, then the rows.
+    const int heads = p.height - cell / 2;
+    const int rows = heads - 2 * lineHeight;
+    if (y <= heads && y > rows) {
+        hit.kind = hit.column >= 0 ? TrackViewHitHead : TrackViewHitNone;
+        return hit;
+    }
+    const int line = (rows - y) / lineHeight;
+    if (y <= rows && line < (int)layout.lines.size()) {
+        hit.kind = TrackViewHitRow;
+        hit.row = layout.lines[line].row;
+        return hit;
+    }
+    const TrackViewBox& c = layout.curve;
+    if (x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height) {
+        hit.kind = TrackViewHitCurve;
+        const double rows = layout.lastRow + 1 - layout.firstRow;
+        hit.row = layout.firstRow + (int)((x - c.x) * rows / c.width);
+    }
+    return hit;
 }

@@ -32,6 +32,7 @@
 // the most a column's name shows, and the row numbers' width.
 enum {
     kTrackViewLeastColumns = 2,
+    kTrackViewGridColumns = 12, // the grid across the window takes the large text with these
     kTrackViewCellChars = 10,
     kTrackViewNameChars = 9,
     kTrackViewRowChars = 5,
@@ -72,6 +73,7 @@ struct TrackViewLayout {
     TrackViewBox picture; // the 4:3 picture's viewport
     TrackViewBox panel;   // the panel's viewport
     bool overlay;         // the panel lies over the picture
+    bool grid;            // the panel takes the window, the picture a corner
     int scale;            // text cells are 8 * scale pixels
     int firstColumn;      // the group's first track shown (scroll)
     std::vector<TrackViewColumn> columns;
@@ -103,7 +105,22 @@ TrackViewBox TrackView_Letterbox(int width, int height);
 // The layout for a window, the selected track (index in kTrackTable), the
 // current whole row and the scroll kept from the last frame (the group's
 // first column shown; the returned layout's firstColumn is the next one).
-TrackViewLayout TrackView_Layout(int width, int height, int selected, int row, int firstColumn);
+// With `grid` the panel takes the window's width above the picture, which
+// takes a quarter of the width in the lower right corner; the larger text of
+// tall windows only where kTrackViewGridColumns columns fit with it.
+// Only the keys of the rows in view are looked at.
+TrackViewLayout TrackView_Layout(int width, int height, int selected, int row, int firstColumn,
+                                 bool grid = false);
+
+// What lies at a point of the window (pixels, y up): a column's heads, a
+// row (and the column, -1 left of the columns), or the curve (its row).
+enum TrackViewHitKind { TrackViewHitNone, TrackViewHitHead, TrackViewHitRow, TrackViewHitCurve };
+struct TrackViewHit {
+    TrackViewHitKind kind;
+    int row;
+    int column; // index in layout.columns, or -1
+};
+TrackViewHit TrackView_HitTest(const TrackViewLayout& layout, int x, int y);
 
 // Draws the layout in its panel's viewport with its own projection: the
 // selected track's curve from `track`, the current row marked on it. Leaves

@@ -4,6 +4,7 @@
 #include "block.h"
 #include "commands.h"
 #include "markers.h"
+#include "mouse.h"
 #include "demo.h"
 #include "score_reload.h"
 #include "show_time.h"
@@ -47,10 +48,15 @@ static void _Workbench_KeyHook(int key, bool special, int modifiers) {
     if (started_) Workbench_Key(started_, key, special, modifiers);
 }
 
+static void _Workbench_MouseHook(int button, bool down, int x, int y, int modifiers) {
+    if (started_) Workbench_Mouse(started_, button, down, x, y, modifiers);
+}
+
 void Workbench_Start(Workbench* wb) {
     Workbench_Init(wb);
     started_ = wb;
     Input_SetKeyHook(_Workbench_KeyHook);
+    Input_SetMouseHook(_Workbench_MouseHook);
 }
 
 void Workbench_StartLive(Workbench* wb, const std::string& scoreDir, const std::string& tracksDir) {
@@ -85,8 +91,33 @@ float Workbench_DeltaTime() {
 void Workbench_Key(Workbench* wb, int key, bool special, int modifiers) {
     if (wb->keyCount < kWorkbenchMostKeys) {
         const int character = special ? key : Input_CharacterOf(key, modifiers);
-        wb->keys[wb->keyCount++] = {character, special, modifiers, Platform_GetClockSeconds()};
+        wb->keys[wb->keyCount++] = {character, special, modifiers, Platform_GetClockSeconds(),
+                                    0,         0};
     }
+}
+
+void Workbench_Mouse(Workbench* wb, int button, bool down, int x, int y, int modifiers) {
+    int key;
+    if (button < 0) {
+        // Motion: only a drag's, and only its latest in a tick.
+        if (!wb->dragging) return;
+        if (wb->keyCount > 0 && wb->keys[wb->keyCount - 1].key == kMouseMotion) wb->keyCount--;
+        key = kMouseMotion;
+    } else if (button == 0) {
+        key = down ? kMouseLeft : kMouseRelease;
+    } else if (button == 3 || button == 4) {
+        if (!down) return;
+        key = button == 3 ? kMouseWheelUp : kMouseWheelDown;
+    } else {
+        return;
+    }
+    if (wb->keyCount < kWorkbenchMostKeys)
+        wb->keys[wb->keyCount++] = {key, true, modifiers, Platform_GetClockSeconds(), x, y};
+}
+
+TrackViewLayout Workbench_Layout(const Workbench* wb) {
+    return TrackView_Layout(wb->windowWidth, wb->windowHeight, wb->selected, Workbench_Row(),
+                            wb->firstColumn, wb->grid);
 }
 
 // ---------------------------------------------------------------------------
@@ -161,6 +192,15 @@ void Workbench_Update(Workbench* wb) {
     }
     for (int i = 0; i < wb->keyCount; i++) {
         const WorkbenchKey& k = wb->keys[i];
+        // A drag's motion and end belong to the press that started it.
+        if (k.special && k.key == kMouseMotion) {
+            Mouse_Drag(wb, k);
+            continue;
+        }
+        if (k.special && k.key == kMouseRelease) {
+            Mouse_Release(wb, k);
+            continue;
+        }
         const WorkbenchCommand* command =
             Workbench_CommandFor(k.key, k.special, k.modifiers, Workbench_When(wb));
         if (command) command->run(wb, k);
@@ -193,17 +233,19 @@ static bool _Workbench_WindowSize(int* width, int* height) {
 void Workbench_BeforeDraw(Workbench* wb) {
     int width, height;
     if (!_Workbench_WindowSize(&width, &height)) return;
-    // The picture: centred, or at the left edge beside the open view.
-    const TrackViewBox box = wb->viewOpen ? TrackView_Layout(width, height, wb->selected,
-                                                             Workbench_Row(), wb->firstColumn)
-                                                .picture
-                                          : TrackView_Letterbox(width, height);
+    wb->windowWidth = width;
+    wb->windowHeight = height;
+    // The picture: centred, at the left edge beside the open view, or in the
+    // grid's corner.
+    const TrackViewBox box =
+        wb->viewOpen ? Workbench_Layout(wb).picture : TrackView_Letterbox(width, height);
     glViewport(box.x, box.y, box.width, box.height);
 }
 
 void Workbench_DrawTrackView(Workbench* wb, int width, int height) {
-    const TrackViewLayout layout =
-        TrackView_Layout(width, height, wb->selected, Workbench_Row(), wb->firstColumn);
+    wb->windowWidth = width;
+    wb->windowHeight = height;
+    const TrackViewLayout layout = Workbench_Layout(wb);
     wb->firstColumn = layout.firstColumn;
     TrackView_Draw(layout, *kTrackTable[wb->selected].track, Workbench_Row());
 }
@@ -211,11 +253,23 @@ void Workbench_DrawTrackView(Workbench* wb, int width, int height) {
 void Workbench_Draw(Workbench* wb) {
     const double now = Platform_GetClockSeconds();
     StatusLine_CountFrame(&wb->status, now);
-    ruvo_InitOrthoProjection();
     glDisable(GL_DEPTH_TEST);
-    StatusLine_Draw(wb, now);
-
     int width, height;
+    if (wb->viewOpen && wb->grid && _Workbench_WindowSize(&width, &height)) {
+        // Over the grid: the lines along the window's top, at the grid's
+        // text size, not over the picture in its corner.
+        const int scale = TrackView_Layout(width, height, wb->selected, 0, 0, true).scale;
+        GLint picture[4];
+        glGetIntegerv(GL_VIEWPORT, picture);
+        glViewport(0, height - 480 * scale, 640 * scale, 480 * scale);
+        ruvo_InitOrthoProjection();
+        StatusLine_Draw(wb, now);
+        glViewport(picture[0], picture[1], picture[2], picture[3]);
+    } else {
+        ruvo_InitOrthoProjection();
+        StatusLine_Draw(wb, now);
+    }
+
     if ((wb->viewOpen || wb->keyListShown) && _Workbench_WindowSize(&width, &height)) {
         GLint picture[4];
         glGetIntegerv(GL_VIEWPORT, picture);

@@ -57,6 +57,7 @@ struct WorkbenchKey {
     bool special;
     int modifiers;
     double at;
+    int x, y; // a mouse button's: window pixels from the upper left
 };
 
 enum { kWorkbenchMostKeys = 32 };
@@ -84,6 +85,7 @@ struct Workbench {
 
     // The editor.
     bool viewOpen;
+    bool grid;       // the track view takes the window, the picture a corner
     int selected;    // the selected track: its index in kTrackTable
     int firstColumn; // the track view's scroll
     WorkbenchTyping typing;
@@ -99,6 +101,12 @@ struct Workbench {
     std::vector<WorkbenchBookmark> bookmarks; // in rows' order
     double editKeyAt;                         // an edit's key, until the first frame drawn after it
     bool keyListShown;
+    // The window's size at the last frame drawn (the mouse's grid), and a
+    // drag from a cell of the grid.
+    int windowWidth, windowHeight;
+    bool dragging;
+    int dragRow, dragTrack;       // the cell the button went down on
+    int dragEndRow, dragEndTrack; // the cell under the pointer
 
     FreeCamera camera;
     StatusLine status;
@@ -129,6 +137,13 @@ float Workbench_DeltaTime();
 
 // A key for the next update (the key hook calls it for the started one).
 void Workbench_Key(Workbench* wb, int key, bool special, int modifiers);
+// A mouse button down or up (GLUT's numbering, 3 and 4 the wheel) or a
+// motion (button -1), in window pixels from the upper left, for the next
+// update (the mouse hook calls it for the started one).
+void Workbench_Mouse(Workbench* wb, int button, bool down, int x, int y, int modifiers);
+// The track view's layout for the window as last drawn.
+struct TrackViewLayout;
+TrackViewLayout Workbench_Layout(const Workbench* wb);
 // Applies the keys typed since the last update, each through the command
 // table, then keeps the loop and the end; before the show's update of the tick.
 void Workbench_Update(Workbench* wb);

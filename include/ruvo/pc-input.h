@@ -49,6 +49,13 @@ enum InputSpecialKey {
 // case, is the lower-case letter; every other key is itself.
 int Input_CharacterOf(int key, int modifiers);
 
+// A mouse hook sees every button going down and up, GLUT's numbering (0
+// left, 1 middle, 2 right; 3 and 4 a notch of the wheel up and down, each a
+// press and a release), with the modifiers held, and every motion (button
+// -1), in window pixels from the upper-left corner. Null removes it.
+typedef void (*InputMouseHook)(int button, bool down, int x, int y, int modifiers);
+void Input_SetMouseHook(InputMouseHook hook);
+
 typedef void (*InputKeyHook)(int key, bool special, int modifiers);
 // Null removes the hook.
 void Input_SetKeyHook(InputKeyHook hook);

@@ -114,7 +114,16 @@ void specialKeyUp(int key, int, int) {
     if (button) _WiiController_SetButtonUp(Platform_GetController(), button);
 }
 
-void mouseKey(int button, int state, int, int) {
+static InputMouseHook mouseHook_ = nullptr;
+
+void Input_SetMouseHook(InputMouseHook hook) {
+    mouseHook_ = hook;
+}
+
+void mouseKey(int button, int state, int x, int y) {
+    if (mouseHook_)
+        mouseHook_(button, state == GLUT_DOWN, x, y,
+                   glutGet(GLUT_INIT_STATE) && glutGetWindow() != 0 ? glutGetModifiers() : 0);
     uint32_t mapped = button == 0 ? (uint32_t)ButtonA : button == 2 ? (uint32_t)ButtonB : 0u;
     if (!mapped) return;
     if (state == 0)
@@ -124,6 +133,7 @@ void mouseKey(int button, int state, int, int) {
 }
 
 void mouseMove(int x, int y) {
+    if (mouseHook_) mouseHook_(-1, false, x, y, 0);
     WiiController* controller = Platform_GetController();
     controller->cursorPosition = vec2{(float)x, (float)y};
     // GLUT reports motion in its current window, whose size gives the pointer

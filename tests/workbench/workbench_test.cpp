@@ -6,6 +6,7 @@
 #include "editor.h"
 #include "markers.h"
 #include "score_reload.h"
+#include "track_view.h"
 #include "typing.h"
 #include "workbench.h"
 
@@ -518,6 +519,80 @@ TEST_F(WorkbenchShow, MarkersBookmarksAndSlowerPlay) {
         Press(InputKeyF2, true);
         EXPECT_EQ(Rocket_PlaybackRate(), rate);
     }
+}
+
+// The grid across the window, and the mouse in it: a click on a row moves
+// the show there, on a head selects the track, a drag selects, the wheel
+// moves a row and with Alt biases.
+TEST_F(WorkbenchShow, TheGridAndTheMouse) {
+    UseFixtureScore();
+    Rocket_SetRow(352);
+    Tick();
+    Press(' ');
+    Editor_Select(&wb, (int)(TrackTable_Find("cube:camera_y") - kTrackTable));
+    Press('g');
+    ASSERT_TRUE(wb.grid);
+    ASSERT_TRUE(wb.viewOpen);
+    struct Size {
+        int width, height;
+        size_t columns;
+    } sizes[] = {{1280, 720, 8}, {1920, 1080, 12}};
+    for (const Size& size : sizes) {
+        wb.windowWidth = size.width;
+        wb.windowHeight = size.height;
+        EXPECT_GE(Workbench_Layout(&wb).columns.size(), size.columns) << size.width;
+    }
+    // Window pixels from the upper left of a cell's middle: row and column.
+    auto at = [&](int row, int column, int* x, int* y) {
+        const TrackViewLayout l = Workbench_Layout(&wb);
+        const int cell = 8 * l.scale, line = 10 * l.scale;
+        *x = l.panel.x + l.columns[column].x + cell;
+        const int top = l.panel.height - cell / 2 - 2 * line - (row - l.firstRow) * line;
+        *y = wb.windowHeight - 1 - (l.panel.y + top - line / 2);
+    };
+    const TrackViewLayout layout = Workbench_Layout(&wb);
+    int column = 0;
+    while (layout.columns[column].track != wb.selected) column++;
+    int x, y;
+    at(360, column, &x, &y);
+    Workbench_Mouse(&wb, 0, true, x, y, 0);
+    Workbench_Mouse(&wb, 0, false, x, y, 0);
+    Tick();
+    EXPECT_EQ(Workbench_Row(), 360) << "a click on a row moves the show there";
+    // A drag from row 362 to a row later in the next column selects the
+    // block; the grid holds still under it until the button is let go.
+    at(362, column, &x, &y);
+    Workbench_Mouse(&wb, 0, true, x, y, 0);
+    at(367, column + 1, &x, &y);
+    Workbench_Mouse(&wb, -1, false, x, y, 0);
+    Tick();
+    EXPECT_EQ(Workbench_Row(), 360);
+    Workbench_Mouse(&wb, 0, false, x, y, 0);
+    Tick();
+    ASSERT_TRUE(wb.selecting);
+    const WorkbenchBlock block = Workbench_Block(&wb);
+    EXPECT_EQ(block.rows.first, 362);
+    EXPECT_EQ(block.rows.last, 367);
+    EXPECT_EQ(block.tracks.size(), 2u);
+    EXPECT_EQ(Workbench_Row(), 367);
+    // The wheel: a row a notch, the selection growing with it.
+    Workbench_Mouse(&wb, 4, true, x, y, 0);
+    Tick();
+    EXPECT_EQ(Workbench_Row(), 368);
+    // With Alt, the block's values: a key pinned in it biased by 10.
+    Editor_Select(&wb, (int)(TrackTable_Find("cube:camera_y") - kTrackTable));
+    Press(InputKeyEnter);
+    Workbench_Select(&wb, 368, wb.selected, 368, wb.selected);
+    const double before = sync_get_val(cube_camera_y, 368);
+    Workbench_Mouse(&wb, 3, true, x, y, InputAlt | InputShift);
+    Tick();
+    EXPECT_FLOAT_EQ((float)sync_get_val(cube_camera_y, 368), (float)before + 10.0f);
+    // A click on a head selects its track.
+    const TrackViewLayout l = Workbench_Layout(&wb);
+    const int headY = wb.windowHeight - 1 - (l.panel.y + l.panel.height - 8 * l.scale);
+    Workbench_Mouse(&wb, 0, true, l.panel.x + l.columns[0].x + 4, headY, 0);
+    Tick();
+    EXPECT_EQ(wb.selected, l.columns[0].track);
 }
 
 // The track view drawn into a 640 x 480 frame: the panel's dark background on
