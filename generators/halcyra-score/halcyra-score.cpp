@@ -1,7 +1,7 @@
 // halcyra-score: compiles the show's score into the track set.
 //
 //   halcyra-score --decl rocket_tracks.h --impl rocket_tracks.cpp SCORE.txt...
-//   halcyra-score --list SCORE.txt...
+//   halcyra-score --list [--where] SCORE.txt...
 //
 // The score's form is rocket/score's: "[name]" opens a track, then one key a
 // line as "row value type". Tracks are exported in the order they stand in
@@ -10,7 +10,9 @@
 // keys as read instead, one a line, "track row value type" (the value in the
 // shortest form that reads back as the same float, the type by its score
 // word), tracks and keys in the order they stand; the name is all before the
-// last three words.
+// last three words. With --where each line ends in where the key stands,
+// " FILE:LINE", so that a script can change a key's line without reading
+// the score's form itself.
 //
 // Exit status: 0 done; 1 a malformed score ("FILE:LINE: reason" on standard
 // error, before anything is written or listed) or output that cannot be
@@ -25,18 +27,34 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 static const char* const kUsage =
     "usage: halcyra-score --decl DECLARATIONS --impl IMPLEMENTATION SCORE...\n"
-    "       halcyra-score --list SCORE...\n"
+    "       halcyra-score --list [--where] SCORE...\n"
     "Compiles the score files into the track set's declarations and implementation,\n"
-    "or lists their keys, one a line: track row value type.\n";
+    "or lists their keys, one a line: track row value type (and FILE:LINE).\n";
 
-static bool _Score_ReadAll(const std::vector<const char*>& paths, std::vector<ScoreTrack>* tracks) {
+// Reads every file; *where gets, per key in order, "FILE:LINE".
+static bool _Score_ReadAll(const std::vector<const char*>& paths, std::vector<ScoreTrack>* tracks,
+                           std::vector<std::string>* where) {
     for (const char* path : paths) {
         ScoreError error;
-        if (Score_ReadFile(path, tracks, &error)) continue;
+        std::string text;
+        ScoreLayout layout;
+        if (Score_ReadText(path, &text, &error) &&
+            Score_Parse(text.data(), text.size(), tracks, &error, &layout)) {
+            // Line numbers from the lines' offsets, counted once through the text.
+            size_t offset = 0;
+            int line = 1;
+            for (const ScoreTrackLines& t : layout.tracks)
+                for (const ScoreKeyLine& k : t.keys) {
+                    for (; offset < k.line.start; offset++) line += text[offset] == '\n';
+                    where->push_back(std::string(path) + ":" + std::to_string(line));
+                }
+            continue;
+        }
         if (error.line > 0)
             fprintf(stderr, "halcyra-score: %s:%d: %s\n", path, error.line, error.message);
         else
@@ -53,13 +71,18 @@ static int _Score_Write(const char* decl, const char* impl, std::vector<ScoreTra
     return save_sync_all(records.data(), records.size(), decl, impl) == 0 ? 0 : 1;
 }
 
-static void _Score_List(const std::vector<ScoreTrack>& tracks) {
+static void _Score_List(const std::vector<ScoreTrack>& tracks,
+                        const std::vector<std::string>* where) {
+    size_t n = 0;
     for (const ScoreTrack& t : tracks) {
         for (const track_key& k : t.keys) {
             // Shortest text that reads back to the same float, with a point in any locale.
             char value[32];
             *std::to_chars(value, value + sizeof value - 1, k.value).ptr = '\0';
-            printf("%s %d %s %s\n", t.name.c_str(), k.row, value, key_type_names_of(k.type)->word);
+            printf("%s %d %s %s%s%s\n", t.name.c_str(), k.row, value,
+                   key_type_names_of(k.type)->word, where ? " " : "",
+                   where ? (*where)[n].c_str() : "");
+            n++;
         }
     }
 }
@@ -67,7 +90,7 @@ static void _Score_List(const std::vector<ScoreTrack>& tracks) {
 int main(int argc, char** argv) {
     const char* decl = nullptr;
     const char* impl = nullptr;
-    bool list = false;
+    bool list = false, where = false;
     std::vector<const char*> scores;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
@@ -79,6 +102,8 @@ int main(int argc, char** argv) {
             i++;
         } else if (strcmp(argv[i], "--list") == 0) {
             list = true;
+        } else if (strcmp(argv[i], "--where") == 0) {
+            where = true;
         } else if (argv[i][0] == '-') {
             fprintf(stderr, "halcyra-score: unknown option %s\n%s", argv[i], kUsage);
             return 2;
@@ -86,15 +111,16 @@ int main(int argc, char** argv) {
             scores.push_back(argv[i]);
         }
     }
-    if (scores.empty() || (list ? decl || impl : !decl || !impl)) {
+    if (scores.empty() || (list ? decl || impl : !decl || !impl || where)) {
         fputs(kUsage, stderr);
         return 2;
     }
 
     std::vector<ScoreTrack> tracks;
-    if (!_Score_ReadAll(scores, &tracks)) return 1;
+    std::vector<std::string> lines;
+    if (!_Score_ReadAll(scores, &tracks, &lines)) return 1;
     if (list) {
-        _Score_List(tracks);
+        _Score_List(tracks, where ? &lines : nullptr);
         if (fflush(stdout) == 0 && !ferror(stdout)) return 0;
         fprintf(stderr, "halcyra-score: cannot write the listing: %s\n", strerror(errno));
         return 1;

@@ -58,9 +58,17 @@ more_frames() { [ "$(frames)" -ge $((paused_at + 40)) ]; }
 wait_for 30 more_frames || fail "no frames drawn while paused"
 grab_still "$work/before.rgb"
 
-# A camera key moved in the copy: the paused picture changes.
-grep -q '^400   -27    ramp$' "$cube" || fail "the camera key to move is not in the score"
-sed -i 's/^400   -27    ramp$/400   -60    ramp/' "$cube"
+# The camera's key in force at the paused row, found by the score's own
+# reader (its line in the file, not the show's values): its value moved by
+# 40 in the copy, and the paused picture changes.
+score_tool="$RUVO_BINARY_DIR/generators/halcyra-score/halcyra-score"
+"$score_tool" --list --where "$cube" >"$work/where.txt" || fail "halcyra-score --list --where"
+read -r key_row key_value key_type key_line < <(awk -v r="$whole" \
+    '$1 == "cube:camera_x" && $2 <= r { k = $2 " " $3 " " $4 " " $5 } END { print k }' "$work/where.txt")
+key_line=${key_line##*:}
+[ -n "$key_line" ] || fail "no camera_x key at or before row $whole"
+moved_value=$(awk -v v="$key_value" 'BEGIN { print v - 40 }')
+sed -i "${key_line}s/.*/$key_row $moved_value $key_type/" "$cube"
 start=$(date +%s%N)
 reloaded() { [ "$(grep -c 'workbench: score read' "$out")" -ge 2 ]; }
 wait_for 1 reloaded || fail "the score was not read again within a second"
@@ -72,11 +80,10 @@ picture_ms=$((($(date +%s%N) - start) / 1000000))
 grab_still "$work/moved.rgb"
 cp "$cube" "$work/good_cube.txt"
 
-# Broken: the error line, and the picture of the last good score.
-sed -i 's/^409   -26.9  step$/409   -26.9  stop/' "$cube"
-line=$(grep -n '^409   -26.9  stop$' "$cube" | cut -d: -f1)
-[ -n "$line" ] || fail "the key to break is not in the score"
-error="cube.txt:$line: the type is not step, linear, smooth or ramp"
+# Broken: the same key's type misspelt; the error line, and the picture of
+# the last good score.
+sed -i "${key_line}s/.*/$key_row $moved_value stop/" "$cube"
+error="cube.txt:$key_line: the type is not step, linear, smooth or ramp"
 wait_for 10 output_has "workbench: $error" || fail "no error line \"$error\""
 error_shown() { [ "$(red_pixels)" -gt 50 ]; }
 wait_for 5 error_shown || fail "no error line on the screen"
@@ -112,7 +119,8 @@ report=$(awk '
     END { for (n in count) if (got[n] != count[n]) { print n ": " got[n] + 0 " keys, the score has " count[n]; exit } }
 ' "$work/score_keys.txt" "$work/dumped_keys.txt")
 [ -z "$report" ] || fail "the written tracks differ from the score: $report"
-grep -q '^cube:camera_x 400 -60 KEY_RAMP$' "$work/dumped_keys.txt" || fail "the moved key was not written"
+grep -q "^cube:camera_x $key_row $moved_value KEY_${key_type^^}\$" "$work/dumped_keys.txt" ||
+    fail "the moved key was not written"
 
 # Still paused, the row has not moved since the pause.
 moved=$(awk -v from="$paused_at" -v row="$row" 'NR > from + 1 && $4 != row { print $4; exit }' "$log")
