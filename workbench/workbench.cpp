@@ -3,6 +3,7 @@
 
 #include "block.h"
 #include "commands.h"
+#include "loudness.h"
 #include "markers.h"
 #include "mouse.h"
 #include "demo.h"
@@ -67,6 +68,8 @@ void Workbench_StartLive(Workbench* wb, const std::string& scoreDir, const std::
     wb->tracksDir = tracksDir;
     wb->scoreDir = scoreDir;
     Markers_Read(wb);
+    // The music once more, off the frame loop, for the track view's strip.
+    Loudness_Start(kDemoMusicPath);
     Demo_SetDeltaTimeSource(Workbench_DeltaTime);
     // The GL driver takes and gives back blocks of a megabyte or more every
     // frame (its buffers for the track view's and the status lines' vertices).

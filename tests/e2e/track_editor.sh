@@ -40,8 +40,6 @@ RUVO_FRAME_LOG=$log "$bin" --edit --window 1280x720 --from 30 --score "$work/sco
 pid=$!
 
 wait_for_workbench 120
-wx=$(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {print ($4 < 0 ? 0 : $4)}')
-wy=$(xwininfo -id "$wid" | awk '/Absolute upper-left Y/ {print ($4 < 0 ? 0 : $4)}')
 
 key space
 paused() { [ "$(last_state)" = 1 ]; }

@@ -44,8 +44,6 @@ pid=$!
 
 wait_for_workbench 120
 output_has "workbench: score read, 83 tracks from $work/score" || fail "the score copy was not read"
-wx=$(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {print ($4 < 0 ? 0 : $4)}')
-wy=$(xwininfo -id "$wid" | awk '/Absolute upper-left Y/ {print ($4 < 0 ? 0 : $4)}')
 
 # Pause: the row stands still.
 xdotool key --window "$wid" space
