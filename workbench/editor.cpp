@@ -57,20 +57,22 @@ void Editor_PinValue(Workbench* wb, const WorkbenchKey& k) {
     Editor_PutValue(wb, (float)sync_get_val(Editor_Track(wb->selected), Workbench_Row()), k.at);
 }
 
-void Editor_RemoveKey(Workbench* wb, const WorkbenchKey& k) {
+// An operation on the selected track's keys at the row, or its refusal.
+static void _Editor_AtRow(Workbench* wb, const WorkbenchKey& k,
+                          bool (*operation)(std::vector<track_key>*, int), const char* missing) {
     std::vector<track_key> keys = Editor_KeysOf(wb->selected);
-    if (!ScoreEdit_RemoveKey(&keys, Workbench_Row()))
-        Workbench_Refuse(wb, "no key at row " + std::to_string(Workbench_Row()));
+    if (!operation(&keys, Workbench_Row()))
+        Workbench_Refuse(wb, missing + std::to_string(Workbench_Row()));
     else
         _Editor_EditSelected(wb, keys, k.at);
 }
 
+void Editor_RemoveKey(Workbench* wb, const WorkbenchKey& k) {
+    _Editor_AtRow(wb, k, ScoreEdit_RemoveKey, "no key at row ");
+}
+
 void Editor_CycleType(Workbench* wb, const WorkbenchKey& k) {
-    std::vector<track_key> keys = Editor_KeysOf(wb->selected);
-    if (!ScoreEdit_CycleType(&keys, Workbench_Row()))
-        Workbench_Refuse(wb, "no key at or before row " + std::to_string(Workbench_Row()));
-    else
-        _Editor_EditSelected(wb, keys, k.at);
+    _Editor_AtRow(wb, k, ScoreEdit_CycleType, "no key at or before row ");
 }
 
 void Editor_CameraKeys(Workbench* wb, const WorkbenchKey& k) {
