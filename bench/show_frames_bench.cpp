@@ -22,6 +22,7 @@
 // (the others are updated, not drawn), for a quick look at one passage.
 // Sizes are 16 to 8192 pixels a side; anything else on the command line is
 // refused with status 2 before the first frame.
+#include "bench_frames.h"
 #include "demo.h"
 #include "demo_city.h"
 #include "host.h"
@@ -31,86 +32,22 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <utility>
 #include <vector>
-
-static double _Bench_CpuMs() {
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return (double)t.tv_sec * 1e3 + (double)t.tv_nsec * 1e-6;
-}
-
-static double _Bench_Percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, (size_t)(p * (double)(v.size() - 1) + 0.5));
-    return v[i];
-}
 
 static double firstRow_ = 0.0, lastRow_ = 1e9;
 // The largest frame timed, as the capture's largest picture.
 static const int kMostSide = 8192;
-
-// The fill floor of the current framebuffer: the median wall and processor
-// time of kFillFloorFrames frames (after a few unmeasured ones).
-struct FillFloor {
-    double ms, cpuMs;
-};
-enum { kFillFloorFrames = 200, kFillFloorWarmUp = 10 };
-
-static FillFloor _Bench_FillFloor() {
-    // The whole viewport in clip coordinates, a colour per corner, at a depth
-    // the cleared depth buffer lets through.
-    static const float corners[4][3] = {{-1, -1, 0.5f}, {1, -1, 0.5f}, {1, 1, 0.5f}, {-1, 1, 0.5f}};
-    static const float colors[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glShadeModel(GL_SMOOTH);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, corners);
-    glColorPointer(3, GL_FLOAT, 0, colors);
-    std::vector<double> times, cpuTimes;
-    for (int i = 0; i < kFillFloorWarmUp + kFillFloorFrames; i++) {
-        const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = _Bench_CpuMs();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        glDrawArrays(GL_QUADS, 0, 4);
-        glFinish();
-        if (i < kFillFloorWarmUp) continue;
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-        cpuTimes.push_back(_Bench_CpuMs() - cpuStart);
-    }
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisable(GL_DEPTH_TEST);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    return {_Bench_Percentile(times, 0.5), _Bench_Percentile(cpuTimes, 0.5)};
-}
 
 static void _Bench_Run(int width, int height) {
     if (!Host_ResizeOffscreen(width, height)) {
         printf("%d x %d: no framebuffer of that size\n", width, height);
         return;
     }
-    const FillFloor floor = _Bench_FillFloor();
+    const BenchFillFloor floor = Bench_FillFloor();
     Host_Rewind();
     // Wall time per frame, and the processor time of all the process's threads
     // (the renderer's own included): on a shared machine the wall time also
@@ -131,15 +68,12 @@ static void _Bench_Run(int width, int height) {
             continue;
         }
         if (Rocket_GetRow() > lastRow_) break;
-        const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = _Bench_CpuMs();
+        const double start = Bench_WallMs(), cpuStart = Bench_CpuMs();
         Host_Update();
         Host_Draw();
         glFinish();
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-        const double cpuMs = _Bench_CpuMs() - cpuStart;
+        const double ms = Bench_WallMs() - start;
+        const double cpuMs = Bench_CpuMs() - cpuStart;
         const int scene = demo.currentScene;
         const int kind = scene == DemoSceneCity   ? 0
                          : scene == DemoSceneMap  ? 1
@@ -157,12 +91,12 @@ static void _Bench_Run(int width, int height) {
     printf("%d x %d, %d frames:\n", width, height, frames);
     printf("  fill floor  median %6.2f ms  (processor %6.2f ms)\n", floor.ms, floor.cpuMs);
     for (int s = 0; s < 3; s++) {
-        const double median = _Bench_Percentile(times[s], 0.5);
-        const double p99 = _Bench_Percentile(times[s], 0.99);
+        const double median = Bench_Percentile(times[s], 0.5);
+        const double p99 = Bench_Percentile(times[s], 0.99);
         const double worst =
             times[s].empty() ? 0.0 : *std::max_element(times[s].begin(), times[s].end());
-        const double cpuMedian = _Bench_Percentile(cpuTimes[s], 0.5);
-        const double cpuP99 = _Bench_Percentile(cpuTimes[s], 0.99);
+        const double cpuMedian = Bench_Percentile(cpuTimes[s], 0.5);
+        const double cpuP99 = Bench_Percentile(cpuTimes[s], 0.99);
         printf("  %-9s %5zu frames  median %6.2f ms  p99 %6.2f ms  worst %6.2f ms"
                "  (processor: median %6.2f ms  p99 %6.2f ms)\n",
                names[s], times[s].size(), median, p99, worst, cpuMedian, cpuP99);
@@ -172,7 +106,7 @@ static void _Bench_Run(int width, int height) {
                cpuP99 / floor.cpuMs);
     }
     printf("  city boxes drawn (buildings and cars in view): median %.0f, most %.0f\n",
-           _Bench_Percentile(boxes, 0.5), _Bench_Percentile(boxes, 1.0));
+           Bench_Percentile(boxes, 0.5), Bench_Percentile(boxes, 1.0));
     std::sort(slowest.begin(), slowest.end(), [](Slow a, Slow b) { return a.ms > b.ms; });
     printf("  slowest:");
     for (size_t i = 0; i < slowest.size() && i < 8; i++)
