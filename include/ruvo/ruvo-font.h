@@ -115,6 +115,22 @@ bool _Font_CreateTextureCoordListSelective(Font* font, int16_t rows, int16_t cha
 void _Font_CreateCoordinatesForGlyph(Font* font, int16_t glyph, int16_t column, int16_t row,
                                      int16_t textureWidth, int16_t textureHeight);
 
+// Laying out. A print's glyphs as quads: (x, y) the quad's upper-left
+// corner, w x h its size, glyph its index in the font (tCoords), corner the
+// lower-left corner of its cell in the font's texture (the cell is uvWidth x
+// uvHeight).
+struct FontQuad {
+    float x, y, w, h;
+    int16_t glyph;
+    vec2 corner;
+};
+typedef void (*FontQuadSink)(const FontQuad& quad, void* user);
+// Hands sink, in order, every quad Font_PrintAligned draws for the same
+// arguments, and like a print uses and resets the spacing and the line
+// limit. Draws nothing itself: a batch (ruvo-batch2d) draws the quads later.
+void Font_LayOut(Font* font, float x, float y, float textHeight, uint32_t alignX, uint32_t alignY,
+                 const char* text, FontQuadSink sink, void* user);
+
 // Printing. Newlines start a new line one height (plus spacingY) lower.
 void Font_PrintAligned(Font* font, uint32_t color, float x, float y, float textHeight,
                        uint32_t alignX, uint32_t alignY, const char* text);

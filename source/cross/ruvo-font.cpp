@@ -277,21 +277,24 @@ static void _Font_Quad(const Font* font, const vec2* t, float x, float y, float 
     glVertex3f(x, y, 0.0f);
 }
 
+static void _Font_DrawQuad(const FontQuad& quad, void* font) {
+    _Font_Quad((const Font*)font, &quad.corner, quad.x, quad.y, quad.w, quad.h);
+}
+
 static float _Font_AlignY(float y, float height, uint32_t alignY) {
     if (alignY == AlignCenter) return y + height / 2.0f;
     if (alignY == AlignEnd) return y + height;
     return y;
 }
 
-void Font_PrintAligned(Font* font, uint32_t color, float x, float y, float textHeight,
-                       uint32_t alignX, uint32_t alignY, const char* text) {
+void Font_LayOut(Font* font, float x, float y, float textHeight, uint32_t alignX, uint32_t alignY,
+                 const char* text, FontQuadSink sink, void* user) {
     float w = font->aspect * textHeight;
     float length = (float)strlen(text);
     if (alignX == AlignCenter) x -= length * w / 2.0f;
     if (alignX == AlignEnd) x -= length * w;
     y = _Font_AlignY(y, textHeight, alignY);
 
-    _Font_Begin(font, color);
     float pen = x;
     for (int taken = 0; text[taken] != '\0'; taken++) {
         if (lineLimit_ >= 0 && taken >= lineLimit_) break;
@@ -301,13 +304,20 @@ void Font_PrintAligned(Font* font, uint32_t color, float x, float y, float textH
             pen = x;
             continue;
         }
-        _Font_Quad(font, _Font_Glyph(font, (signed char)c), pen, y, w, textHeight);
+        const vec2* t = _Font_Glyph(font, (signed char)c);
+        if (t) sink(FontQuad{pen, y, w, textHeight, (int16_t)(t - font->tCoords), *t}, user);
         pen += w + font->spacingX;
     }
-    _Font_End();
 
     font->spacingX = font->spacingY = 0.0f;
     lineLimit_ = -1;
+}
+
+void Font_PrintAligned(Font* font, uint32_t color, float x, float y, float textHeight,
+                       uint32_t alignX, uint32_t alignY, const char* text) {
+    _Font_Begin(font, color);
+    Font_LayOut(font, x, y, textHeight, alignX, alignY, text, _Font_DrawQuad, font);
+    _Font_End();
 }
 
 void Font_Print(Font* font, uint32_t color, float x, float y, float textHeight, const char* text) {
