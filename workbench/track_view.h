@@ -124,6 +124,10 @@ TrackViewHit TrackView_HitTest(const TrackViewLayout& layout, int x, int y);
 
 // Draws the layout in its panel's viewport with its own projection: the
 // selected track's curve from `track`, the current row marked on it. Leaves
-// the GL state at rest; the caller puts its viewport back.
+// the GL state at rest; the caller puts its viewport back. Draws through
+// `batch` (ruvo-batch2d, the debug font's), flushing what it held first, or
+// through the view's own when null.
 struct sync_track;
-void TrackView_Draw(const TrackViewLayout& layout, const sync_track* track, int row);
+struct Batch2D;
+void TrackView_Draw(const TrackViewLayout& layout, const sync_track* track, int row,
+                    Batch2D* batch = nullptr);

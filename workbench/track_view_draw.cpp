@@ -1,11 +1,12 @@
 // track_view_draw: the track view drawn from its layout (track_view.h), in
 // its own viewport: the panel's background, the column heads, the rows with
 // their keys and runs, and the selected track's curve by the show's own
-// evaluation.
+// evaluation. Every rectangle, line and text goes through a Batch2D
+// (ruvo-batch2d), flushed at the end: a few draws a frame, not one a shape.
 #include "track_view.h"
 
 #include "rocket/track.h"
-#include "ruvo/ruvo-draw2d.h"
+#include "ruvo/ruvo-batch2d.h"
 #include "ruvo/ruvo-font.h"
 #include "ruvo/ruvo-gl.h"
 
@@ -16,9 +17,22 @@
 
 static const uint32_t kTypeColors[4] = {0xB0B0B0FF, 0x60C0FFFF, 0x80FF80FF, 0xFFC040FF};
 
-void TrackView_Draw(const TrackViewLayout& layout, const sync_track* track, int row) {
+// The view's own batch, made at its first draw: room for a tall window's
+// view (a flush makes room when a larger one needs more).
+enum { kTrackViewBatchVertices = 16384 };
+static Batch2D* batch_ = nullptr;
+
+void TrackView_Draw(const TrackViewLayout& layout, const sync_track* track, int row,
+                    Batch2D* batch) {
     const TrackViewBox& p = layout.panel;
     if (p.width <= 0 || p.height <= 0) return;
+    if (!batch) {
+        if (!batch_) batch_ = Batch2D_Create(kTrackViewBatchVertices, Font_GetDebugFont());
+        batch = batch_;
+    }
+    if (!batch) return;
+    // What the caller gathered belongs to its own viewport.
+    Batch2D_Flush(batch);
     glViewport(p.x, p.y, p.width, p.height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -28,20 +42,28 @@ void TrackView_Draw(const TrackViewLayout& layout, const sync_track* track, int 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
 
-    Font* font = Font_GetDebugFont();
     const int cell = 8 * layout.scale, lineHeight = 10 * layout.scale;
     const int columnWidth = kTrackViewCellChars * cell;
     const int16_t right = (int16_t)p.width;
-    Draw2D_Rect(0, (int16_t)p.height, right, 0, 0x101418FF);
+    // The background, and the selected column's band in it: side by side
+    // rather than one over the other, since on a software renderer every
+    // pixel filled twice costs (the picture is the same).
+    int bandLeft = p.width, bandRight = p.width;
+    for (const TrackViewColumn& c : layout.columns)
+        if (c.selected) {
+            bandLeft = c.x - cell / 2;
+            bandRight = std::min(p.width, c.x + columnWidth - cell / 2);
+        }
+    const int16_t height = (int16_t)p.height;
+    Batch2D_Rect(batch, 0, height, (int16_t)bandLeft, 0, 0x101418FF);
+    if (bandLeft < bandRight) {
+        Batch2D_Rect(batch, (int16_t)bandLeft, height, (int16_t)bandRight, 0, 0x1C2840FF);
+        Batch2D_Rect(batch, (int16_t)bandRight, height, right, 0, 0x101418FF);
+    }
     // Text's corner is its upper left; a line's text sits a pixel under its top.
     auto print = [&](uint32_t color, int x, int top, const char* text) {
-        Font_Print(font, color, (float)x, (float)(top - layout.scale), (float)cell, text);
+        Batch2D_Text(batch, color, (float)x, (float)(top - layout.scale), (float)cell, text);
     };
-    // The selected column's band.
-    for (const TrackViewColumn& c : layout.columns)
-        if (c.selected)
-            Draw2D_Rect((int16_t)(c.x - cell / 2), (int16_t)p.height,
-                        (int16_t)(c.x + columnWidth - cell / 2), 0, 0x1C2840FF);
 
     int top = p.height - cell / 2;
     for (const TrackViewColumn& c : layout.columns) {
@@ -49,11 +71,11 @@ void TrackView_Draw(const TrackViewLayout& layout, const sync_track* track, int 
         print(c.selected ? 0xFFE080FF : 0xC0C0C0FF, c.x, top - lineHeight, c.value);
     }
     top -= 2 * lineHeight;
-    Draw2D_Line(0, (int16_t)(top + 1), right, (int16_t)(top + 1), 0x506070FF);
+    Batch2D_Line(batch, 0, (int16_t)(top + 1), right, (int16_t)(top + 1), 0x506070FF);
     for (const TrackViewLine& line : layout.lines) {
         if (line.current)
-            Draw2D_Rect(0, (int16_t)top, right, (int16_t)(top - lineHeight), 0x34486CFF);
-        if (line.bar) Draw2D_Line(0, (int16_t)top, right, (int16_t)top, 0x485868FF);
+            Batch2D_Rect(batch, 0, (int16_t)top, right, (int16_t)(top - lineHeight), 0x34486CFF);
+        if (line.bar) Batch2D_Line(batch, 0, (int16_t)top, right, (int16_t)top, 0x485868FF);
         char label[16];
         snprintf(label, sizeof label, "%5d", line.row);
         if (line.row >= 0)
@@ -69,8 +91,8 @@ void TrackView_Draw(const TrackViewLayout& layout, const sync_track* track, int 
                 print(color, x, top - 1, c.text);
             } else if (c.kind == TrackViewRun) {
                 // The run: a bar in its type's colour at the column's left.
-                Draw2D_Rect((int16_t)x, (int16_t)top, (int16_t)(x + layout.scale * 2),
-                            (int16_t)(top - lineHeight), color);
+                Batch2D_Rect(batch, (int16_t)x, (int16_t)top, (int16_t)(x + layout.scale * 2),
+                             (int16_t)(top - lineHeight), color);
             }
         }
         top -= lineHeight;
@@ -79,8 +101,8 @@ void TrackView_Draw(const TrackViewLayout& layout, const sync_track* track, int 
     // The selected track's curve over the rows in view, by the show's own
     // evaluation, its keys marked.
     const TrackViewBox& box = layout.curve;
-    Draw2D_RectLines((int16_t)box.x, (int16_t)(box.y + box.height), (int16_t)(box.x + box.width),
-                     (int16_t)box.y, 0x506070FF);
+    Batch2D_RectLines(batch, (int16_t)box.x, (int16_t)(box.y + box.height),
+                      (int16_t)(box.x + box.width), (int16_t)box.y, 0x506070FF);
     const double rows = layout.lastRow + 1 - layout.firstRow;
     double low = 0.0, high = 0.0;
     enum { kMostSamples = 1024 };
@@ -103,16 +125,32 @@ void TrackView_Draw(const TrackViewLayout& layout, const sync_track* track, int 
         return (int16_t)(box.x + (r - layout.firstRow) / rows * box.width);
     };
     const int16_t nowX = xOfRow(row);
-    Draw2D_Line(nowX, (int16_t)box.y, nowX, (int16_t)(box.y + box.height), 0x34486CFF);
-    for (int i = 1; i < count; i++)
-        Draw2D_Line((int16_t)(box.x + (i - 1) * box.width / (count - 1)), yOf(samples[i - 1]),
-                    (int16_t)(box.x + i * box.width / (count - 1)), yOf(samples[i]), 0xFFE080FF);
+    Batch2D_Line(batch, nowX, (int16_t)box.y, nowX, (int16_t)(box.y + box.height), 0x34486CFF);
+    // A sample a pixel column, joined by lines; where the curve holds its
+    // height, the stretch is one line (the same pixels, one primitive).
+    auto xOfSample = [&](int i) { return (int16_t)(box.x + i * box.width / (count - 1)); };
+    int flatFrom = -1; // the first sample of a flat stretch not drawn yet
+    for (int i = 1; i < count; i++) {
+        const int16_t y0 = yOf(samples[i - 1]), y1 = yOf(samples[i]);
+        if (y0 == y1) {
+            if (flatFrom < 0) flatFrom = i - 1;
+            continue;
+        }
+        if (flatFrom >= 0)
+            Batch2D_Line(batch, xOfSample(flatFrom), y0, xOfSample(i - 1), y0, 0xFFE080FF);
+        flatFrom = -1;
+        Batch2D_Line(batch, xOfSample(i - 1), y0, xOfSample(i), y1, 0xFFE080FF);
+    }
+    if (flatFrom >= 0) {
+        const int16_t y = yOf(samples[count - 1]);
+        Batch2D_Line(batch, xOfSample(flatFrom), y, xOfSample(count - 1), y, 0xFFE080FF);
+    }
     for (int k = 0; k < track->num_keys; k++) {
         const track_key& key = track->keys[k];
         if (key.row < layout.firstRow || key.row > layout.lastRow) continue;
         const int16_t x = xOfRow(key.row), y = yOf(key.value);
-        Draw2D_Rect((int16_t)(x - inset), (int16_t)(y + inset), (int16_t)(x + inset),
-                    (int16_t)(y - inset), kTypeColors[key.type & 3]);
+        Batch2D_Rect(batch, (int16_t)(x - inset), (int16_t)(y + inset), (int16_t)(x + inset),
+                     (int16_t)(y - inset), kTypeColors[key.type & 3]);
     }
     char range[48], lowText[12], highText[12];
     TrackView_ValueText(low, lowText, sizeof lowText);
@@ -120,4 +158,5 @@ void TrackView_Draw(const TrackViewLayout& layout, const sync_track* track, int 
     snprintf(range, sizeof range, "%s", highText);
     print(0x808890FF, box.x + inset, box.y + box.height - inset, range);
     print(0x808890FF, box.x + inset, box.y + inset + cell, lowText);
+    Batch2D_Flush(batch);
 }
