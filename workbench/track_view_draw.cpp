@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 static const uint32_t kTypeColors[4] = {0xB0B0B0FF, 0x60C0FFFF, 0x80FF80FF, 0xFFC040FF};
 
@@ -72,7 +73,27 @@ void TrackView_Draw(const TrackViewLayout& layout, const sync_track* track, int 
     }
     top -= 2 * lineHeight;
     Batch2D_Line(batch, 0, (int16_t)(top + 1), right, (int16_t)(top + 1), 0x506070FF);
+    // A run is a bar in its type's colour at the column's left, a piece a
+    // line; the pieces of a run down to a bar's line are one rectangle, drawn
+    // when the run ends there (nothing drawn in between touches it, so the
+    // picture is the one of the pieces). runTops holds each column's run not
+    // drawn yet: its top, or -1.
+    const int barWidth = layout.scale * 2;
+    std::vector<int> runTops(layout.columns.size(), -1);
+    std::vector<uint32_t> runColors(layout.columns.size(), 0);
+    auto endRun = [&](size_t i, int bottom) {
+        if (runTops[i] < 0) return;
+        const int x = layout.columns[i].x;
+        Batch2D_Rect(batch, (int16_t)x, (int16_t)runTops[i], (int16_t)(x + barWidth),
+                     (int16_t)bottom, runColors[i]);
+        runTops[i] = -1;
+    };
     for (const TrackViewLine& line : layout.lines) {
+        for (size_t i = 0; i < line.cells.size(); i++) {
+            const TrackViewCell& c = line.cells[i];
+            if (line.bar || c.kind != TrackViewRun || kTypeColors[c.type & 3] != runColors[i])
+                endRun(i, top);
+        }
         if (line.current)
             Batch2D_Rect(batch, 0, (int16_t)top, right, (int16_t)(top - lineHeight), 0x34486CFF);
         if (line.bar) Batch2D_Line(batch, 0, (int16_t)top, right, (int16_t)top, 0x485868FF);
@@ -89,14 +110,14 @@ void TrackView_Draw(const TrackViewLayout& layout, const sync_track* track, int 
             const uint32_t color = kTypeColors[c.type & 3];
             if (c.kind == TrackViewKey) {
                 print(color, x, top - 1, c.text);
-            } else if (c.kind == TrackViewRun) {
-                // The run: a bar in its type's colour at the column's left.
-                Batch2D_Rect(batch, (int16_t)x, (int16_t)top, (int16_t)(x + layout.scale * 2),
-                             (int16_t)(top - lineHeight), color);
+            } else if (c.kind == TrackViewRun && runTops[i] < 0) {
+                runTops[i] = top;
+                runColors[i] = color;
             }
         }
         top -= lineHeight;
     }
+    for (size_t i = 0; i < layout.columns.size(); i++) endRun(i, top);
 
     // The selected track's curve over the rows in view, by the show's own
     // evaluation, its keys marked.
