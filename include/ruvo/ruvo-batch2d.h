@@ -15,15 +15,23 @@
 // every corner at one opaque white texel of the font (looked for in the
 // texture when the batch is made), which the prints' texture modulation
 // turns into the shape's own colour; so a line of text, the bar beside it
-// and the next line are one run, not three. A font with no such texel keeps
-// flat shapes in runs of their own; the picture is the same.
+// and the next line are one run, not three. Text after flat shapes starts a
+// run of its own instead, so that what opens a drawing flat (a panel's
+// background, typically its largest shape) is filled without the texture.
+// A font with no white texel keeps flat shapes in runs of their own; the
+// picture is the same.
+//
+// What else the software renderer is spared, the picture unchanged: a run is
+// drawn flat-shaded (every primitive has one colour), and glyphs whose cells
+// are wholly transparent (a space) are left out, as they light no pixel.
 //
 // Records. Batch2D_Create allocates a batch for a number of vertices (four a
-// rectangle or a character, two a line, eight an outline) and finds the
-// font's white texel, so it needs a current GL context when given a font;
-// nothing is allocated after it. Batch2D_Destroy frees it. When a shape does
-// not fit, what the batch holds is drawn first, then the shape appended: the
-// order of drawing stays the order of appending.
+// rectangle or a character, two a line, eight an outline) and reads the
+// font's texture back once (its white texel, its blank glyphs), so it needs a
+// current GL context when given a font; nothing is allocated after it.
+// Batch2D_Destroy frees it. When a shape does not fit, what the batch holds
+// is drawn first, then the shape appended: the order of drawing stays the
+// order of appending.
 //
 // Units and conventions: those of the calls they stand for. Shapes take
 // signed 16-bit coordinates (sums wrap in 16 bits) in the current GL
