@@ -1,7 +1,7 @@
 // track_view_bench: what the workbench's track view costs a frame.
 //
 //   build/bench/track_view_bench [--track NAME] [--row ROW] [--frames N]
-//                                [--png DIR] [WxH...]
+//                                [--grid] [--png DIR] [WxH...]
 //
 // Offscreen (Mesa's software renderer, no display server needed), at
 // 640 x 480, 1280 x 720 and 1920 x 1080 or at the sizes given, with the show
@@ -19,7 +19,8 @@
 // and as multiples of the fill floor, the draws a frame, and the view's cost
 // each way: the median of the rounds' differences, open less closed.
 //
-// --png DIR writes, for each size, DIR/track_view_WxH.png (the view alone on
+// --grid lays the view out as the workbench's grid across the window, the
+// picture in a corner. --png DIR writes, for each size, DIR/track_view_WxH.png (the view alone on
 // black, batched: the picture to compare byte for byte),
 // DIR/track_view_WxH_immediate.png (the same one draw a shape; the run says
 // how many pixels differ) and DIR/track_view_WxH_frame.png (the whole frame
@@ -52,6 +53,7 @@ struct BenchPlan {
     int track = -1;
     int row = 470;
     int frames = 300;
+    bool grid = false;
     const char* pngDir = nullptr;
     std::vector<std::pair<int, int>> sizes;
 };
@@ -83,6 +85,8 @@ static bool _Bench_Parse(int argc, char** argv, BenchPlan* plan) {
                 fprintf(stderr, "track_view_bench: --frames 1 to %d: %s\n", kMostFrames, argv[i]);
                 return false;
             }
+        } else if (strcmp(argv[i], "--grid") == 0) {
+            plan->grid = true;
         } else if (strcmp(argv[i], "--png") == 0 && hasValue) {
             plan->pngDir = argv[++i];
         } else if (sscanf(argv[i], "%dx%d%c", &w, &h, &tail) == 2 && w >= 16 && h >= 16 &&
@@ -91,7 +95,7 @@ static bool _Bench_Parse(int argc, char** argv, BenchPlan* plan) {
         } else {
             fprintf(stderr,
                     "track_view_bench: not WxH (16 to %d pixels a side), --track NAME, --row ROW, "
-                    "--frames N or --png DIR: %s\n",
+                    "--frames N, --grid or --png DIR: %s\n",
                     kMostSide, argv[i]);
             return false;
         }
@@ -123,7 +127,8 @@ static void _Bench_DrawFrame(BenchFrame kind, int width, int height, const Bench
         Host_Draw();
         return;
     }
-    const TrackViewLayout layout = TrackView_Layout(width, height, plan.track, plan.row, 0);
+    const TrackViewLayout layout =
+        TrackView_Layout(width, height, plan.track, plan.row, 0, plan.grid);
     glViewport(layout.picture.x, layout.picture.y, layout.picture.width, layout.picture.height);
     Host_Draw();
     _Bench_DrawView(kind, layout, plan);
@@ -158,7 +163,7 @@ static bool _Bench_WritePictures(int width, int height, const BenchPlan& plan) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glClearColor(clear[0], clear[1], clear[2], clear[3]);
         _Bench_DrawView(i == 0 ? BenchOpen : BenchOpenImmediate,
-                        TrackView_Layout(width, height, plan.track, plan.row, 0), plan);
+                        TrackView_Layout(width, height, plan.track, plan.row, 0, plan.grid), plan);
         if (!_Bench_WritePNG(stem + (i == 0 ? ".png" : "_immediate.png"), width, height,
                              &pictures[i]))
             return false;
@@ -190,11 +195,14 @@ static bool _Bench_Run(int width, int height, const BenchPlan& plan) {
         return true;
     }
     const BenchFillFloor floor = Bench_FillFloor();
-    const TrackViewLayout layout = TrackView_Layout(width, height, plan.track, plan.row, 0);
+    const TrackViewLayout layout =
+        TrackView_Layout(width, height, plan.track, plan.row, 0, plan.grid);
     printf("%d x %d, %d rounds, %s at row %d: the view %s, %zu columns, %zu lines\n", width, height,
            plan.frames, kTrackTable[plan.track].name, plan.row,
-           layout.overlay ? "over the picture" : "beside the picture", layout.columns.size(),
-           layout.lines.size());
+           layout.grid      ? "across the window"
+           : layout.overlay ? "over the picture"
+                            : "beside the picture",
+           layout.columns.size(), layout.lines.size());
     _Bench_Print("fill floor", {floor.ms}, {floor.cpuMs}, floor, false);
 
     // Each frame's times, and the view's cost each way (open less closed).
@@ -234,7 +242,8 @@ static bool _Bench_Run(int width, int height, const BenchPlan& plan) {
 
     // The layout alone, worked out as often.
     const double start = Bench_WallMs();
-    for (int i = 0; i < plan.frames; i++) TrackView_Layout(width, height, plan.track, plan.row, 0);
+    for (int i = 0; i < plan.frames; i++)
+        TrackView_Layout(width, height, plan.track, plan.row, 0, plan.grid);
     printf("  %-32s %6.3f ms a frame\n", "of which the layout",
            (Bench_WallMs() - start) / plan.frames);
     return !plan.pngDir || _Bench_WritePictures(width, height, plan);
