@@ -75,7 +75,7 @@ TrackViewBox TrackView_Letterbox(int width, int height) {
 }
 
 static TrackViewCell _TrackView_Cell(const sync_track* track, int row) {
-    TrackViewCell cell = {TrackViewEmpty, KEY_STEP, ""};
+    TrackViewCell cell = {TrackViewEmpty, KEY_STEP, "", false};
     // The key at or before the row, found without looking at the others.
     int at = track->num_keys > 0 ? sync_find_key(track, row) : -1;
     if (at < 0) at = -at - 2;
@@ -97,7 +97,8 @@ static TrackViewCell _TrackView_Cell(const sync_track* track, int row) {
 // Columns a panel of `width` pixels holds at a text scale.
 static int _TrackView_Fit(int width, int scale) {
     const int cell = 8 * scale;
-    return (width - (kTrackViewRowChars + 1) * cell) / (kTrackViewCellChars * cell);
+    return (width - (kTrackViewRowChars + kTrackViewStripChars + 1) * cell) /
+           (kTrackViewCellChars * cell);
 }
 
 TrackViewLayout TrackView_Layout(int width, int height, int selected, int row, int firstColumn,
@@ -109,7 +110,7 @@ TrackViewLayout TrackView_Layout(int width, int height, int selected, int row, i
     if (grid && _TrackView_Fit(width, layout.scale) < kTrackViewGridColumns) layout.scale = 1;
     const int cell = 8 * layout.scale, lineHeight = 10 * layout.scale;
     const int columnWidth = kTrackViewCellChars * cell;
-    const int rowWidth = (kTrackViewRowChars + 1) * cell;
+    const int rowWidth = (kTrackViewRowChars + kTrackViewStripChars + 1) * cell;
     const int leastWidth = rowWidth + kTrackViewLeastColumns * columnWidth + cell;
 
     // Beside the picture where the room is, over it where it is not; with
@@ -174,12 +175,29 @@ TrackViewLayout TrackView_Layout(int width, int height, int selected, int row, i
         line.current = r == row;
         line.bar = r % kShowRowsPerBar == 0;
         line.beat = r % kShowRowsPerBeat == 0;
+        line.markers = 0;
+        line.loud = false;
+        line.low = line.high = line.lowHit = line.highHit = 0.0f;
         for (const TrackViewColumn& column : layout.columns)
             line.cells.push_back(_TrackView_Cell(*kTrackTable[column.track].track, r));
         layout.lines.push_back(line);
     }
     layout.curve = {cell / 2, cell / 2, panel.width - cell, curveHeight - cell / 2};
     return layout;
+}
+
+void TrackView_Mark(TrackViewLayout* layout, const TrackViewMarks& marks) {
+    for (TrackViewLine& line : layout->lines) {
+        for (const auto& m : marks.markers)
+            if (m.first == line.row) line.markers |= m.second;
+        if (marks.loudness)
+            line.loud =
+                marks.loudness(line.row, &line.low, &line.high, &line.lowHit, &line.highHit);
+        if (!marks.selecting || line.row < marks.firstRow || line.row > marks.lastRow) continue;
+        for (size_t c = 0; c < line.cells.size(); c++)
+            line.cells[c].selected = std::find(marks.tracks.begin(), marks.tracks.end(),
+                                               layout->columns[c].track) != marks.tracks.end();
+    }
 }
 
 TrackViewHit TrackView_HitTest(const TrackViewLayout& layout, int x, int y) {

@@ -26,6 +26,7 @@
 #include "track_table.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // Columns that make room beside the picture; a column's width in characters,
@@ -36,6 +37,7 @@ enum {
     kTrackViewCellChars = 10,
     kTrackViewNameChars = 9,
     kTrackViewRowChars = 5,
+    kTrackViewStripChars = 2, // the music's strip beside the row numbers
 };
 
 struct TrackViewBox {
@@ -53,12 +55,25 @@ struct TrackViewCell {
     TrackViewCellKind kind;
     key_type type; // the key's, or the run's
     char text[16]; // "120    M" for a key, "" otherwise
+    bool selected; // in the selection (TrackView_Mark)
+};
+
+// What marks a row (TrackView_Mark), as bits.
+enum TrackViewMarker : unsigned {
+    TrackViewMarkScene = 1,
+    TrackViewMarkCaption = 2,
+    TrackViewMarkBookmark = 4,
 };
 
 struct TrackViewLine {
     int row;
     bool current, bar, beat;          // the current row; a bar's first row; a beat's
     std::vector<TrackViewCell> cells; // one per column
+    unsigned markers;                 // TrackViewMarker bits
+    // The music's loudness on the row, low and high band, 0..1: its level
+    // and how much it rises on the row (a hit); none until it is measured.
+    bool loud;
+    float low, high, lowHit, highHit;
 };
 
 struct TrackViewColumn {
@@ -111,6 +126,19 @@ TrackViewBox TrackView_Letterbox(int width, int height);
 // Only the keys of the rows in view are looked at.
 TrackViewLayout TrackView_Layout(int width, int height, int selected, int row, int firstColumn,
                                  bool grid = false);
+
+// What the workbench marks on the rows in view: the selection (rows first
+// to last of the tracks given, indices in kTrackTable), the markers (a row
+// and its TrackViewMarker bits each) and the music's loudness by row (null,
+// or false for a row not measured).
+struct TrackViewMarks {
+    bool selecting;
+    int firstRow, lastRow;
+    std::vector<int> tracks;
+    std::vector<std::pair<int, unsigned>> markers;
+    bool (*loudness)(int row, float* low, float* high, float* lowHit, float* highHit);
+};
+void TrackView_Mark(TrackViewLayout* layout, const TrackViewMarks& marks);
 
 // What lies at a point of the window (pixels, y up): a column's heads, a
 // row (and the column, -1 left of the columns), or the curve (its row).

@@ -96,6 +96,35 @@ void TrackView_Draw(const TrackViewLayout& layout, const sync_track* track, int 
         }
         if (line.current)
             Batch2D_Rect(batch, 0, (int16_t)top, right, (int16_t)(top - lineHeight), 0x34486CFF);
+        // The selection's cells, brighter on the current row.
+        for (size_t i = 0; i < line.cells.size(); i++) {
+            if (!line.cells[i].selected) continue;
+            const int x = layout.columns[i].x - cell / 2;
+            Batch2D_Rect(batch, (int16_t)x, (int16_t)top,
+                         (int16_t)std::min(p.width, x + columnWidth), (int16_t)(top - lineHeight),
+                         line.current ? 0x4C7A5CFF : 0x2C4E3AFF);
+        }
+        // The markers: a tick at the left edge, one colour a kind.
+        static const uint32_t kMarkerColors[3] = {0x80FF80FF, 0xFFE080FF, 0xFF70E0FF};
+        for (int m = 0; m < 3; m++)
+            if (line.markers & (1u << m))
+                Batch2D_Rect(batch, (int16_t)(m * layout.scale), (int16_t)top,
+                             (int16_t)((m + 1) * layout.scale), (int16_t)(top - lineHeight),
+                             kMarkerColors[m]);
+        // The music's strip: the low band's level then the high band's, each
+        // in its cell, brighter the more the band rises on the row.
+        if (line.loud) {
+            const int strip = kTrackViewRowChars * cell + cell / 4;
+            auto level = [&](int x, float value, float hit, uint32_t dim, uint32_t bright) {
+                const int width = (int)(value * (cell - 1) + 0.5f);
+                if (width <= 0) return;
+                const uint32_t color = hit >= 0.5f ? bright : dim;
+                Batch2D_Rect(batch, (int16_t)x, (int16_t)(top - 1), (int16_t)(x + width),
+                             (int16_t)(top - lineHeight + 1), color);
+            };
+            level(strip, line.low, line.lowHit, 0x804820FF, 0xFF9040FF);
+            level(strip + cell, line.high, line.highHit, 0x305078FF, 0x70C0FFFF);
+        }
         if (line.bar) Batch2D_Line(batch, 0, (int16_t)top, right, (int16_t)top, 0x485868FF);
         char label[16];
         snprintf(label, sizeof label, "%5d", line.row);

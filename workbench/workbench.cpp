@@ -245,11 +245,30 @@ void Workbench_BeforeDraw(Workbench* wb) {
     glViewport(box.x, box.y, box.width, box.height);
 }
 
+static bool _Workbench_Loudness(int row, float* low, float* high, float* lowHit, float* highHit) {
+    return Loudness_At(row, low, high) && Loudness_HitAt(row, lowHit, highHit);
+}
+
+TrackViewMarks Workbench_Marks(const Workbench* wb) {
+    TrackViewMarks marks;
+    const WorkbenchBlock block = Workbench_Block(wb);
+    marks.selecting = wb->selecting;
+    marks.firstRow = block.rows.first;
+    marks.lastRow = block.rows.last;
+    marks.tracks = block.tracks;
+    static const unsigned kBits[] = {TrackViewMarkScene, TrackViewMarkCaption,
+                                     TrackViewMarkBookmark};
+    for (const Marker& m : Markers_All(wb)) marks.markers.push_back({m.row, kBits[m.kind]});
+    marks.loudness = _Workbench_Loudness;
+    return marks;
+}
+
 void Workbench_DrawTrackView(Workbench* wb, int width, int height) {
     wb->windowWidth = width;
     wb->windowHeight = height;
-    const TrackViewLayout layout = Workbench_Layout(wb);
+    TrackViewLayout layout = Workbench_Layout(wb);
     wb->firstColumn = layout.firstColumn;
+    TrackView_Mark(&layout, Workbench_Marks(wb));
     TrackView_Draw(layout, *kTrackTable[wb->selected].track, Workbench_Row());
 }
 

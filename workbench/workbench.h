@@ -144,6 +144,10 @@ void Workbench_Mouse(Workbench* wb, int button, bool down, int x, int y, int mod
 // The track view's layout for the window as last drawn.
 struct TrackViewLayout;
 TrackViewLayout Workbench_Layout(const Workbench* wb);
+// What the track view marks for the workbench: the selection, the markers,
+// the music's loudness.
+struct TrackViewMarks;
+TrackViewMarks Workbench_Marks(const Workbench* wb);
 // Applies the keys typed since the last update, each through the command
 // table, then keeps the loop and the end; before the show's update of the tick.
 void Workbench_Update(Workbench* wb);
