@@ -17,15 +17,9 @@ bin=${1:?usage: track_editor.sh HALCYRA}
 # shellcheck source=tests/e2e/frame_log_wait.inc
 . "$(dirname "$0")/frame_log_wait.inc"
 workbench_test_start
-fail() {
-    echo "FAIL: $*"
-    echo "--- output:"; tail -n 20 "$out"
-    exit 1
-}
+fail() { workbench_fail "$@"; }
 
-# The last frame's whole row.
-last_row() { tail -n 1 "$log" | awk '{ print $7 }'; }
-key() { xdotool key --window "$wid" "$@" 2>/dev/null; }
+last_row() { last_whole_row; }
 
 # grab and grab_still read the picture below the top lines.
 grab_size=1280x720 grab_crop=960:620:0:100

@@ -19,14 +19,9 @@ bin=${1:?usage: track_passages.sh HALCYRA}
 # shellcheck source=tests/e2e/frame_log_wait.inc
 . "$(dirname "$0")/frame_log_wait.inc"
 workbench_test_start
-fail() {
-    echo "FAIL: $*"
-    echo "--- output:"; tail -n 20 "$out"
-    exit 1
-}
+fail() { workbench_fail "$@"; }
 
-last_row() { tail -n 1 "$log" | awk '{ print $7 }'; }
-key() { xdotool key --window "$wid" "$@" 2>/dev/null; }
+last_row() { last_whole_row; }
 score_tool="$RUVO_BINARY_DIR/generators/halcyra-score/halcyra-score"
 
 # The window pixel of column C's cell (0 the first shown) on the row K rows

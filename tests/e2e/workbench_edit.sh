@@ -24,8 +24,7 @@ fail() {
 }
 
 # The last frame's row, and the whole row the show stands on.
-last_row() { tail -n 1 "$log" | awk '{print $4}'; }
-last_whole_row() { tail -n 1 "$log" | awk '{print $7}'; }
+last_row() { last_fraction_row; }
 
 # grab and grab_still read the picture below the top lines.
 grab_size=640x480 grab_crop=640:440:0:40
