@@ -165,6 +165,9 @@ static std::vector<std::string> warnings_;
 static std::vector<std::string> texts_;
 static ScoreEditHistory history_;
 static bool historyCleared_ = false;
+// Another score in force in place of the working one (ScoreReload_Swap).
+static bool swapped_ = false;
+static bool swapEnded_ = false;
 
 static std::string _ScoreReload_Path(size_t file) {
     return dir_ + "/" + ScoreReload_FileNames()[file];
@@ -242,6 +245,7 @@ static ScoreReloadResult _ScoreReload_Read() {
 ScoreReloadResult ScoreReload_Start(const std::string& dir, double now) {
     if (started_) ScoreReload_Stop();
     started_ = true;
+    swapEnded_ = false;
     dir_ = dir;
     error_.clear();
     warnings_.clear();
@@ -254,6 +258,10 @@ ScoreReloadResult ScoreReload_Start(const std::string& dir, double now) {
 
 ScoreReloadResult ScoreReload_Update(double now) {
     if (!started_ || !ScoreWatch_Changed(&watch_, now)) return ScoreReloadNothing;
+    if (swapped_) {
+        ScoreReload_SwapBack();
+        swapEnded_ = true;
+    }
     return _ScoreReload_Read();
 }
 
@@ -268,6 +276,7 @@ const std::vector<std::string>& ScoreReload_Warnings() {
 void ScoreReload_Stop() {
     if (!started_) return;
     started_ = false;
+    swapped_ = false;
     ScoreInForce_Restore(&inForce_);
     error_.clear();
     errorFile_ = -1;
@@ -292,6 +301,10 @@ static int _ScoreReload_FileIndex(const std::string& file) {
 // mended, and no edit is made to a file that does not parse.
 static bool _ScoreReload_Write(int file, const std::string& text, std::string* message) {
     const std::string& name = ScoreReload_FileNames()[file];
+    if (swapped_) {
+        *message = "edit refused: the working score is swapped out; swap back first";
+        return false;
+    }
     if (errorFile_ == file) {
         *message = "edit refused: fix " + error_;
         return false;
@@ -403,4 +416,34 @@ const std::string& ScoreReload_Text(const std::string& file) {
     static const std::string none;
     const int i = _ScoreReload_FileIndex(file);
     return i >= 0 && (size_t)i < texts_.size() ? texts_[i] : none;
+}
+
+// ---------------------------------------------------------------------------
+// Another score in force for a while
+
+bool ScoreReload_Swap(std::vector<ScoreTrack>* parsed) {
+    if (!started_) return false;
+    ScoreInForce_Take(&inForce_, parsed, &warnings_);
+    swapped_ = true;
+    return true;
+}
+
+void ScoreReload_SwapBack() {
+    if (!swapped_) return;
+    swapped_ = false;
+    // The texts are those of the last score put in force: they parse.
+    std::vector<ScoreTrack> parsed;
+    _ScoreReloadFault fault;
+    if (_ScoreReload_Parse(texts_, &parsed, &fault))
+        ScoreInForce_Take(&inForce_, &parsed, &warnings_);
+}
+
+bool ScoreReload_Swapped() {
+    return swapped_;
+}
+
+bool ScoreReload_SwapEnded() {
+    const bool ended = swapEnded_;
+    swapEnded_ = false;
+    return ended;
 }

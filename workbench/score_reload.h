@@ -133,3 +133,19 @@ bool ScoreReload_Redo(std::string* message);
 bool ScoreReload_HistoryCleared();
 // The bytes of a score file as last read ("cube.txt"); empty when unknown.
 const std::string& ScoreReload_Text(const std::string& file);
+
+// ---- another score in force for a while
+
+// A parsed score (every file's tracks, as a read gives them) plays in place
+// of the working one from the next frame on; the files, the watch and the
+// history stay as they are. While it plays, edits, undo and redo are refused
+// (the show's keys are not the files'). A change seen in the files ends it:
+// the working score comes back, then the change is read as usual, and
+// ScoreReload_SwapEnded says so once. False when the watch is not started.
+bool ScoreReload_Swap(std::vector<ScoreTrack>* parsed);
+// The working score back in force: the bytes last read, parsed again, the
+// very keys of before. Nothing when no other score plays.
+void ScoreReload_SwapBack();
+bool ScoreReload_Swapped();
+// True once after a change in the files ended a swap.
+bool ScoreReload_SwapEnded();
