@@ -306,16 +306,30 @@ void Demo::Draw() {
     Demo_CheckGLState("after the caption");
 }
 
+bool Demo_CaptionAtRow(double row, DemoCaption* caption) {
+    const auto whole = [row](const sync_track* track) {
+        return Rocket_ToInt(sync_get_val(track, row));
+    };
+    caption->index = whole(target_text_index);
+    if (caption->index < 0) return false;
+    caption->text = texts[caption->index % kDemoTextCount];
+    caption->x = (float)whole(target_text_x);
+    caption->y = (float)whole(target_text_y);
+    caption->size = (float)whole(target_text_size);
+    caption->shown = (int16_t)whole(target_text_length);
+    caption->color = (uint8_t)whole(target_text_color);
+    return true;
+}
+
 void Demo::DrawTextOverlay() {
-    const int index = Rocket_Int(target_text_index);
-    if (index < 0) return;
+    DemoCaption caption;
+    if (!Demo_CaptionAtRow(Rocket_GetRow(), &caption)) return;
     ruvo_InitOrthoProjection();
     glDisable(GL_DEPTH_TEST);
     glPushMatrix();
-    const uint32_t color = Palette_GetColor(palette, (uint8_t)Rocket_Int(target_text_color));
-    Font_SetLineLimitOnce((int16_t)Rocket_Int(target_text_length));
-    Font_Print(font, color, (float)Rocket_Int(target_text_x), (float)Rocket_Int(target_text_y),
-               (float)Rocket_Int(target_text_size), texts[index % kDemoTextCount]);
+    const uint32_t color = Palette_GetColor(palette, caption.color);
+    Font_SetLineLimitOnce(caption.shown);
+    Font_Print(font, color, caption.x, caption.y, caption.size, caption.text);
     glPopMatrix();
 }
 

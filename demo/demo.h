@@ -47,6 +47,21 @@ double Demo_EndRow();
 enum { kDemoTextCount = 12 };
 extern const char* const texts[kDemoTextCount];
 
+// The caption at a row as Demo::DrawTextOverlay prints it, from the
+// "target:text_" tracks: none when the index is below 0; otherwise the
+// table's text, the upper-left corner of its first character and the height
+// of its characters on the logical screen (whole numbers, y up), how many of
+// its characters are shown (the rest still to be typed) and its colour's
+// palette index.
+struct DemoCaption {
+    int index; // the track's value; the text is texts[index % kDemoTextCount]
+    const char* text;
+    float x, y, size;
+    int16_t shown;
+    uint8_t color;
+};
+bool Demo_CaptionAtRow(double row, DemoCaption* caption);
+
 // The show's asset files, relative to the working directory.
 extern const char* const kDemoMusicPath;
 extern const char* const kDemoTexturePath;
@@ -114,8 +129,8 @@ extern Demo demo;
 // (currentScene); Demo::Draw records the scene (currentScene), draws from the
 // generator (randState, randIndex) and aims the city's camera (the record
 // cubeCamera points to; the wireframe's camera is only read). Nothing else
-// outlasts a frame: the module-level values a draw sets (the city's colours,
-// the city's and the map's recursion_depth) are set afresh before every use,
+// outlasts a frame: the module-level values a draw sets (the city's colours
+// and plan, the map's recursion_depth) are set afresh before every use,
 // and the sync row belongs to the sync controller. Kept before an update and
 // a draw and put back after them, it leaves the show as if that frame had not
 // been made (the host's frame between two frames, host.h).

@@ -34,7 +34,6 @@ float City_StreetWidth(float streetSize, float streetSizeMul, int top, int depth
 
 // Set at the start of every city frame, read by every building.
 static Color4f cubecol, cubecol2, iconColor;
-static int recursion_depth;
 
 // The city's drawing state for the frame being drawn, handed to the drawing
 // functions (drawBox.h says how the boxes are batched). Demo::CubeScene gives
@@ -45,6 +44,8 @@ struct CityFrame {
     // Where Demo::DrawCubes stands: its translations, applied to the
     // buildings' vertices instead of the model-view matrix.
     vec3 origin;
+    // The values the frame's city is laid out from.
+    CityPlan plan;
     // The camera's eye in the city's frame (eyeAt), or null.
     const vec3* eye;
     vec3 eyeAt;
@@ -188,14 +189,17 @@ CityCamera City_Camera() {
     return cameraSource_ ? cameraSource_() : City_CameraAtRow(Rocket_GetRow());
 }
 
+void City_AimCamera(Camera* camera, const CityCamera& values) {
+    Camera_SetMode(camera, (uint32_t)values.mode);
+    Camera_SetRotations(camera, values.pitch, values.yaw, 0);
+    camera->fovY = values.fov;
+    Camera_SetPosition(camera, values.x, values.y, values.z);
+    camera->target = {values.tx, values.ty, values.tz};
+    camera->up = {0, 1, 0};
+}
+
 void Demo::CubeScene() {
-    const CityCamera camera = City_Camera();
-    Camera_SetMode(cubeCamera, (uint32_t)camera.mode);
-    Camera_SetRotations(cubeCamera, camera.pitch, camera.yaw, 0);
-    cubeCamera->fovY = camera.fov;
-    Camera_SetPosition(cubeCamera, camera.x, camera.y, camera.z);
-    cubeCamera->target = {camera.tx, camera.ty, camera.tz};
-    cubeCamera->up = {0, 1, 0};
+    City_AimCamera(cubeCamera, City_Camera());
     Camera_Apply(cubeCamera);
 
     glEnable(GL_DEPTH_TEST);
@@ -287,23 +291,93 @@ static void _City_StartBatches(CityFrame& city) {
 }
 
 void Demo::QuadCubes() {
-    RandSeed(Rocket_Int(cube_rseed));
-    recursion_depth = Rocket_Int(cube_recursion);
+    city_.plan = City_PlanAtRow(Rocket_GetRow());
+    RandSeed(city_.plan.seed);
     glPushMatrix();
     city_.origin = {0, 0, 0};
     city_.look = {cubecol, cubecol2, iconColor, font};
     city_.buildingCount = 0;
     _City_StartBatches(city_);
-    DrawCubes(0, 0, Rocket_Float(cube_area_w), recursion_depth);
+    DrawCubes(0, 0, city_.plan.area, city_.plan.depth);
     if (city_.eye) _City_DrawBuildings(city_);
     QuadBatch_Draw(&city_.walls);
     QuadBatch_Draw(&city_.roofs);
     glPopMatrix();
 }
 
+CityPlan City_PlanAtRow(double row) {
+    const auto number = [row](const sync_track* track) { return (float)sync_get_val(track, row); };
+    const auto whole = [row](const sync_track* track) {
+        return Rocket_ToInt(sync_get_val(track, row));
+    };
+    CityPlan plan;
+    plan.seed = whole(cube_rseed);
+    plan.depth = whole(cube_recursion);
+    plan.area = number(cube_area_w);
+    plan.splitRange = whole(cube_rand_range);
+    plan.streetSize = number(cube_street_size);
+    plan.streetSizeMul = number(cube_street_sizemul);
+    plan.iconRange = whole(cube_icon_range);
+    plan.heightRand = number(cube_height_rand);
+    plan.heightBase = number(cube_height_base);
+    plan.heightMult = number(cube_height_mult);
+    return plan;
+}
+
+bool City_SamePlan(const CityPlan& a, const CityPlan& b) {
+    return a.seed == b.seed && a.depth == b.depth && a.area == b.area &&
+           a.splitRange == b.splitRange && a.streetSize == b.streetSize &&
+           a.streetSizeMul == b.streetSizeMul && a.iconRange == b.iconRange &&
+           a.heightRand == b.heightRand && a.heightBase == b.heightBase &&
+           a.heightMult == b.heightMult;
+}
+
+// One laying out of the city: the plan, the generator it draws from, where
+// the split stands (moved by each split and moved back, so the origins are
+// the same floats whoever lays out), and where each building goes.
+struct CitySplit {
+    const CityPlan* plan;
+    Demo* generator;
+    vec3 origin;
+    void (*place)(const Building& building, void* user);
+    void* user;
+};
+
+// The block of side `size` centred (x, z) from where the split stands,
+// `depth` levels above the smallest: split into four, or one building.
+static void _City_Split(CitySplit& at, float x, float z, float size, int depth) {
+    const CityPlan& plan = *at.plan;
+    Demo& generator = *at.generator;
+    const int n = plan.splitRange;
+    const int split = generator.RandInt(0, n);
+    at.origin.x += x;
+    at.origin.z += z;
+    const float street = City_StreetWidth(plan.streetSize, plan.streetSizeMul, plan.depth, depth);
+    const float s = size - street;
+    if (n != 0 && depth - 1 > 0 && split != 0) {
+        const float q = s / 4.0f;
+        const float half = s / 2.0f;
+        _City_Split(at, -q, -q, half, depth - 1);
+        _City_Split(at, -q, q, half, depth - 1);
+        _City_Split(at, q, q, half, depth - 1);
+        _City_Split(at, q, -q, half, depth - 1);
+    } else {
+        const int m = plan.iconRange;
+        const bool showIcon = m == 0 || generator.RandInt(0, m) == 0;
+        const IconSymbol icon = (IconSymbol)(128 + generator.RandInt(0, 27));
+        const float f = generator.RandFloat(0.0f, 1.0f);
+        const float height =
+            f * plan.heightRand + (plan.heightBase + (float)(depth - 1) * plan.heightMult);
+        at.place({at.origin, s, height, icon, showIcon}, at.user);
+    }
+    at.origin.x -= x;
+    at.origin.z -= z;
+}
+
 // A building of the city: laid out to be drawn later when seen from an eye
 // (and there is room), drawn at once, walls and roof, without one.
-static void _City_PlaceBuilding(CityFrame& city, const Building& building) {
+static void _City_PlaceBuilding(const Building& building, void* user) {
+    CityFrame& city = *(CityFrame*)user;
     if (!city.eye)
         IconCubeAt(city.look, building, nullptr, nullptr, nullptr);
     else if (city.buildingCount < kMaxBuildings)
@@ -313,32 +387,29 @@ static void _City_PlaceBuilding(CityFrame& city, const Building& building) {
 }
 
 void Demo::DrawCubes(float x, float z, float size, int depth) {
-    const int n = Rocket_Int(cube_rand_range);
-    const int split = RandInt(0, n);
-    city_.origin.x += x;
-    city_.origin.z += z;
-    const float street = City_StreetWidth(
-        Rocket_Float(cube_street_size), Rocket_Float(cube_street_sizemul), recursion_depth, depth);
-    const float s = size - street;
-    if (n != 0 && depth - 1 > 0 && split != 0) {
-        const float q = s / 4.0f;
-        const float half = s / 2.0f;
-        DrawCubes(-q, -q, half, depth - 1);
-        DrawCubes(-q, q, half, depth - 1);
-        DrawCubes(q, q, half, depth - 1);
-        DrawCubes(q, -q, half, depth - 1);
-    } else {
-        const int m = Rocket_Int(cube_icon_range);
-        const bool showIcon = m == 0 || RandInt(0, m) == 0;
-        const IconSymbol icon = (IconSymbol)(128 + RandInt(0, 27));
-        const float f = RandFloat(0.0f, 1.0f);
-        const float height =
-            f * Rocket_Float(cube_height_rand) +
-            (Rocket_Float(cube_height_base) + (float)(depth - 1) * Rocket_Float(cube_height_mult));
-        _City_PlaceBuilding(city_, {city_.origin, s, height, icon, showIcon});
-    }
-    city_.origin.x -= x;
-    city_.origin.z -= z;
+    CitySplit at = {&city_.plan, this, city_.origin, _City_PlaceBuilding, &city_};
+    _City_Split(at, x, z, size, depth);
+    city_.origin = at.origin;
+}
+
+// Where City_LayOut puts the buildings.
+struct CityList {
+    Building* out;
+    int capacity, count;
+};
+
+static void _City_List(const Building& building, void* user) {
+    CityList& list = *(CityList*)user;
+    if (list.count < list.capacity) list.out[list.count] = building;
+    list.count++;
+}
+
+int City_LayOut(const CityPlan& plan, Demo* generator, Building* out, int capacity) {
+    generator->RandSeed(plan.seed);
+    CityList list = {out, capacity, 0};
+    CitySplit at = {&plan, generator, {0, 0, 0}, _City_List, &list};
+    _City_Split(at, 0, 0, plan.area, plan.depth);
+    return list.count;
 }
 
 // ---------------------------------------------------------------------------

@@ -5,17 +5,46 @@
 //
 // The city is made every frame by splitting one square of "cube:area_w" into
 // quarters, "cube:recursion" levels deep, with the show's generator reseeded
-// from "cube:rseed": the same track values give the same city. Its module-level
-// values cubecol, cubecol2, iconColor and recursion_depth are set at the start
+// from "cube:rseed": the same track values give the same city. The laying out
+// (City_LayOut) is one function that the drawing and the score's checks
+// (choreography.h) both call, so the buildings they see are the same. Its
+// module-level values cubecol, cubecol2 and iconColor are set at the start
 // of every city frame; its drawing state (the boxes laid out, which of them
 // are in view, the batches, drawBox.h) is one record for the process, reused
 // every frame, nothing in it outliving a frame. Nothing is allocated per
 // frame. World units, y up, buildings on the plane y = 0.
 #pragma once
 
+#include "drawBox.h"
+
+#include "ruvo/ruvo-gl.h"
+
 #include <cstdint>
 
 struct sync_track;
+class Demo;
+
+// The values the city is laid out from, as the "cube:" tracks give them.
+struct CityPlan {
+    int seed;            // "cube:rseed": the generator's seed
+    int depth;           // "cube:recursion": levels of quartering
+    float area;          // "cube:area_w": the side of the whole square
+    int splitRange;      // "cube:rand_range": a block stays whole 1 time in this many
+    float streetSize;    // "cube:street_size"
+    float streetSizeMul; // "cube:street_sizemul" (City_StreetWidth)
+    int iconRange;       // "cube:icon_range": a roof shows its icon 1 time in this many
+    float heightRand;    // "cube:height_rand": up to this much added at random
+    float heightBase;    // "cube:height_base"
+    float heightMult;    // "cube:height_mult": added once a level a block stopped early
+};
+// The tracks' values at a row, read as the city reads them.
+CityPlan City_PlanAtRow(double row);
+bool City_SamePlan(const CityPlan& a, const CityPlan& b);
+// The buildings a plan makes, in the order the city lays them out: the first
+// `capacity` of them into out (none when it is 0); returns how many the plan
+// makes. The generator is reseeded from the plan's seed and left as the
+// city's frame leaves it (a generator of its own leaves the show's alone).
+int City_LayOut(const CityPlan& plan, Demo* generator, Building* out, int capacity);
 
 // The street between the blocks a split at `depth` makes, in a city (or the
 // map, demo_map.cpp) split from `top` levels: "cube:street_size" plus
@@ -57,6 +86,9 @@ typedef CityCamera (*CityCameraSource)();
 void City_SetCameraSource(CityCameraSource source);
 // The camera the city draws this frame, from the source in force.
 CityCamera City_Camera();
+// A camera record aimed as the city aims its camera at these values: mode,
+// eye, lens, target and angles (its near and far planes stay as they are).
+void City_AimCamera(Camera* camera, const CityCamera& values);
 
 // The tracks of the camera's values (its mode aside), each with its value in
 // CityCamera and the part of the camera it belongs to, which the camera's

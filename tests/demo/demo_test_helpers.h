@@ -165,15 +165,7 @@ inline bool DemoTest_ColorIs(const FbVertex& v, uint32_t word) {
            std::fabs(v.b - c.blue) < 0.01f;
 }
 
-// ---- the city's boxes without drawing: the draws and rules of
-// Demo::DrawCubes, with the tracks read at a row (world units; the city is
-// never rotated in the show, "cube:rotate_y" is 0 throughout).
-
-struct CityBox {
-    double x, z;   // centre of the footprint
-    double size;   // side of the footprint
-    double height; // from y = 0
-};
+// ---- track values at a row, read as the show reads them
 
 inline float DemoTest_Float(const sync_track* t, double row) {
     return (float)sync_get_val(t, row);
@@ -182,36 +174,22 @@ inline int DemoTest_Int(const sync_track* t, double row) {
     return (int)std::floor(sync_get_val(t, row));
 }
 
-inline void _DemoTest_Cubes(Demo& gen, double row, int top, float x, float z, float size, int depth,
-                            std::vector<CityBox>& out) {
-    const int n = DemoTest_Int(cube_rand_range, row);
-    const int split = gen.RandInt(0, n);
-    const float street = City_StreetWidth(DemoTest_Float(cube_street_size, row),
-                                          DemoTest_Float(cube_street_sizemul, row), top, depth);
-    const float s = size - street;
-    if (n != 0 && depth - 1 > 0 && split != 0) {
-        const float q = s / 4.0f, half = s / 2.0f;
-        _DemoTest_Cubes(gen, row, top, x - q, z - q, half, depth - 1, out);
-        _DemoTest_Cubes(gen, row, top, x - q, z + q, half, depth - 1, out);
-        _DemoTest_Cubes(gen, row, top, x + q, z + q, half, depth - 1, out);
-        _DemoTest_Cubes(gen, row, top, x + q, z - q, half, depth - 1, out);
-        return;
-    }
-    const int m = DemoTest_Int(cube_icon_range, row);
-    if (m != 0) gen.RandInt(0, m);
-    gen.RandInt(0, 27);
-    const float f = gen.RandFloat(0, 1);
-    const float height = f * DemoTest_Float(cube_height_rand, row) +
-                         (DemoTest_Float(cube_height_base, row) +
-                          (float)(depth - 1) * DemoTest_Float(cube_height_mult, row));
-    out.push_back({x, z, s, height});
-}
+// ---- the city's boxes without drawing, as the city lays them out at a row
+// (City_LayOut; world units, the city unturned).
+
+struct CityBox {
+    double x, z;   // centre of the footprint
+    double size;   // side of the footprint
+    double height; // from y = 0
+};
 
 inline std::vector<CityBox> DemoTest_CityBoxes(double row) {
-    Demo gen;
-    gen.RandSeed(DemoTest_Int(cube_rseed, row));
-    const int top = DemoTest_Int(cube_recursion, row);
+    Demo generator;
+    const CityPlan plan = City_PlanAtRow(row);
+    std::vector<Building> buildings(City_LayOut(plan, &generator, nullptr, 0));
+    City_LayOut(plan, &generator, buildings.data(), (int)buildings.size());
     std::vector<CityBox> out;
-    _DemoTest_Cubes(gen, row, top, 0, 0, DemoTest_Float(cube_area_w, row), top, out);
+    for (const Building& b : buildings)
+        out.push_back({b.origin.x, b.origin.z, b.size, b.origin.y + b.height});
     return out;
 }
