@@ -118,6 +118,15 @@ const WorkbenchCommand kWorkbenchCommands[] = {
     {'b', false, 0, kWhenView, Markers_ToggleBookmark, "b", "set or clear a bookmark at the row"},
     {'B', false, 0, kWhenView, Typing_StartBookmark, "B name Enter", "a named bookmark at the row"},
 
+    // Against the last commit (the score folder in git).
+    {'h', false, 0, kWhenView, Editor_NextChange, "h",
+     "the next key changed since the last commit"},
+    {'R', false, 0, kWhenView, Editor_Revert, "R",
+     "the selection (or the key at the row) as committed"},
+    {'x', false, 0, kWhenView, Editor_SwapCommitted, "x",
+     "play the committed score, again the working one"},
+    {'H', false, 0, kWhenView, Editor_CountChanges, "H", "count the keys changed, file by file"},
+
     // Passages: the selection, or the selected track at the row without one.
     {'m', false, 0, kWhenView, Block_Mark, "m",
      "a selection from here: moves extend it (again: none)"},

@@ -1,6 +1,7 @@
 // editor: the workbench's edits on the score (see editor.h).
 #include "editor.h"
 
+#include "block.h"
 #include "demo.h"
 #include "free_camera.h"
 #include "rocket_tracks.h"
@@ -33,6 +34,7 @@ void Editor_Select(Workbench* wb, int index) {
 bool Editor_Edit(Workbench* wb, const std::vector<ScoreTrackKeys>& tracks, double keyAt) {
     std::string message;
     const bool done = ScoreReload_Edit(tracks, Workbench_Row(), &message);
+    if (done) History_CompareInForce(&wb->history);
     if (done) {
         wb->editKeyAt = keyAt;
         Log_InfoF("workbench: %s (written %.1f ms after the key)\n", message.c_str(),
@@ -97,6 +99,7 @@ static void _Editor_History(Workbench* wb, bool undo, double keyAt) {
     std::string message;
     const bool done = undo ? ScoreReload_Undo(&message) : ScoreReload_Redo(&message);
     if (done) wb->editKeyAt = keyAt;
+    if (done) History_CompareInForce(&wb->history);
     Log_InfoF("workbench: %s\n", message.c_str());
     Workbench_Note(wb, message, done ? kStatusDoneColor : kStatusErrorColor);
 }
@@ -195,4 +198,53 @@ void Editor_WriteTracks(Workbench* wb, const WorkbenchKey&) {
     const bool written = Workbench_WriteTracks(wb->tracksDir, &message);
     Workbench_Note(wb, message, written ? kStatusDoneColor : kStatusErrorColor);
     Log_InfoF("workbench: %s\n", message.c_str());
+}
+
+// Outside git (or before a commit): the reason, and nothing done.
+static bool _Editor_HistoryReady(Workbench* wb) {
+    if (History_Ready(&wb->history)) return true;
+    Workbench_Refuse(wb, wb->history.reason);
+    return false;
+}
+
+void Editor_NextChange(Workbench* wb, const WorkbenchKey&) {
+    if (!_Editor_HistoryReady(wb)) return;
+    int row = History_NextChange(&wb->history, nullptr, Workbench_Row());
+    if (row < 0) row = History_NextChange(&wb->history, nullptr, -1); // from the start again
+    if (row < 0) {
+        Workbench_Note(wb, "no key differs from the last commit", kStatusDoneColor);
+        return;
+    }
+    Workbench_MoveTo(wb, row);
+}
+
+void Editor_Revert(Workbench* wb, const WorkbenchKey& k) {
+    if (!_Editor_HistoryReady(wb)) return;
+    const WorkbenchBlock block = Workbench_Block(wb);
+    std::vector<std::string> names;
+    for (int track : block.tracks) names.push_back(kTrackTable[track].name);
+    std::vector<ScoreTrackKeys> edits;
+    std::string message;
+    if (!History_Revert(&wb->history, names, block.rows, &edits, &message)) {
+        Workbench_Refuse(wb, message);
+        return;
+    }
+    Editor_Edit(wb, edits, k.at);
+}
+
+void Editor_SwapCommitted(Workbench* wb, const WorkbenchKey&) {
+    if (!_Editor_HistoryReady(wb)) return;
+    std::string message;
+    const bool done = History_ToggleSwap(&wb->history, &message);
+    Workbench_Note(wb, message, done ? kStatusDoneColor : kStatusErrorColor);
+}
+
+void Editor_CountChanges(Workbench* wb, const WorkbenchKey&) {
+    // A commit made since the start counts from then on.
+    if (!ScoreReload_Swapped()) {
+        History_Open(&wb->history, wb->scoreDir, ScoreReload_FileNames());
+        History_CompareInForce(&wb->history);
+    }
+    if (!_Editor_HistoryReady(wb)) return;
+    Workbench_Note(wb, History_CountsLine(&wb->history), kStatusDoneColor);
 }

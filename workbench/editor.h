@@ -44,3 +44,10 @@ void Editor_NextGroup(Workbench* wb, const WorkbenchKey& key);
 void Editor_PreviousKey(Workbench* wb, const WorkbenchKey& key);
 void Editor_NextKey(Workbench* wb, const WorkbenchKey& key);
 void Editor_WriteTracks(Workbench* wb, const WorkbenchKey& key);
+// Against the last commit (history.h): the next changed key, the block (or
+// the key at the row) made as committed, the committed score played in
+// place of the working one and back, the changes counted per file.
+void Editor_NextChange(Workbench* wb, const WorkbenchKey& key);
+void Editor_Revert(Workbench* wb, const WorkbenchKey& key);
+void Editor_SwapCommitted(Workbench* wb, const WorkbenchKey& key);
+void Editor_CountChanges(Workbench* wb, const WorkbenchKey& key);

@@ -1,6 +1,8 @@
 // track_view: the track view's layout (see track_view.h).
 #include "track_view.h"
 
+#include "history.h"
+
 #include "show_time.h"
 
 #include "ruvo/pc-platform.h"
@@ -75,7 +77,7 @@ TrackViewBox TrackView_Letterbox(int width, int height) {
 }
 
 static TrackViewCell _TrackView_Cell(const sync_track* track, int row) {
-    TrackViewCell cell = {TrackViewEmpty, KEY_STEP, "", false};
+    TrackViewCell cell = {TrackViewEmpty, KEY_STEP, "", false, 0};
     // The key at or before the row, found without looking at the others.
     int at = track->num_keys > 0 ? sync_find_key(track, row) : -1;
     if (at < 0) at = -at - 2;
@@ -187,7 +189,12 @@ TrackViewLayout TrackView_Layout(int width, int height, int selected, int row, i
 }
 
 void TrackView_Mark(TrackViewLayout* layout, const TrackViewMarks& marks) {
+    layout->committed = marks.committed;
     for (TrackViewLine& line : layout->lines) {
+        if (marks.history)
+            for (size_t c = 0; c < line.cells.size(); c++)
+                line.cells[c].change = (unsigned char)History_MarkAt(
+                    marks.history, kTrackTable[layout->columns[c].track].name, line.row);
         for (const auto& m : marks.markers)
             if (m.first == line.row) line.markers |= m.second;
         if (marks.loudness)

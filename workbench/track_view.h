@@ -53,9 +53,10 @@ enum TrackViewCellKind {
 };
 struct TrackViewCell {
     TrackViewCellKind kind;
-    key_type type; // the key's, or the run's
-    char text[16]; // "120    M" for a key, "" otherwise
-    bool selected; // in the selection (TrackView_Mark)
+    key_type type;        // the key's, or the run's
+    char text[16];        // "120    M" for a key, "" otherwise
+    bool selected;        // in the selection (TrackView_Mark)
+    unsigned char change; // against the last commit: a HistoryMark (TrackView_Mark)
 };
 
 // What marks a row (TrackView_Mark), as bits.
@@ -95,6 +96,9 @@ struct TrackViewLayout {
     std::vector<TrackViewLine> lines;
     TrackViewBox curve;    // within the panel, under the lines
     int firstRow, lastRow; // the rows in view
+    // The selected track's keys at the last commit, drawn faintly under its
+    // curve (TrackView_Mark); null for none.
+    const std::vector<track_key>* committed = nullptr;
 };
 
 // The groups in their order, and the group of a track of the table.
@@ -137,6 +141,10 @@ struct TrackViewMarks {
     std::vector<int> tracks;
     std::vector<std::pair<int, unsigned>> markers;
     bool (*loudness)(int row, float* low, float* high, float* lowHit, float* highHit);
+    // The score against its last commit: each cell's change, and the
+    // selected track's committed keys; null without a history.
+    const struct History* history;
+    const std::vector<track_key>* committed;
 };
 void TrackView_Mark(TrackViewLayout* layout, const TrackViewMarks& marks);
 

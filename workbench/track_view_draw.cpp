@@ -133,6 +133,18 @@ void TrackView_Draw(const TrackViewLayout& layout, const sync_track* track, int 
                   : line.beat  ? 0x98A0B0FF
                                : 0x586070FF,
                   0, top - 1, label);
+        // A key changed since the last commit: a square at the cell's right,
+        // green added, yellow changed, red removed.
+        static const uint32_t kChangeColors[4] = {0, 0x60E060FF, 0xF0D040FF, 0xF05050FF};
+        for (size_t i = 0; i < line.cells.size(); i++) {
+            const unsigned change = line.cells[i].change & 3;
+            if (!change) continue;
+            const int x = layout.columns[i].x + columnWidth - cell - cell / 2;
+            const int y = top - lineHeight / 2;
+            Batch2D_Rect(batch, (int16_t)x, (int16_t)(y + layout.scale * 2),
+                         (int16_t)(x + layout.scale * 4), (int16_t)(y - layout.scale * 2),
+                         kChangeColors[change]);
+        }
         for (size_t i = 0; i < line.cells.size(); i++) {
             const TrackViewCell& c = line.cells[i];
             const int x = layout.columns[i].x;
@@ -163,6 +175,18 @@ void TrackView_Draw(const TrackViewLayout& layout, const sync_track* track, int 
         if (i == 0 || samples[i] < low) low = samples[i];
         if (i == 0 || samples[i] > high) high = samples[i];
     }
+    // The committed curve, when there is one and it differs: in the range too.
+    static double committed[kMostSamples];
+    const bool drawCommitted = layout.committed && !layout.committed->empty();
+    if (drawCommitted) {
+        const sync_track then = {"", const_cast<track_key*>(layout.committed->data()),
+                                 (int)layout.committed->size()};
+        for (int i = 0; i < count; i++) {
+            committed[i] = sync_get_val(&then, layout.firstRow + rows * i / (count - 1));
+            low = std::min(low, committed[i]);
+            high = std::max(high, committed[i]);
+        }
+    }
     if (high - low < 1e-6) {
         low -= 1.0;
         high += 1.0;
@@ -176,6 +200,11 @@ void TrackView_Draw(const TrackViewLayout& layout, const sync_track* track, int 
     };
     const int16_t nowX = xOfRow(row);
     Batch2D_Line(batch, nowX, (int16_t)box.y, nowX, (int16_t)(box.y + box.height), 0x34486CFF);
+    if (drawCommitted)
+        for (int i = 1; i < count; i++)
+            Batch2D_Line(batch, (int16_t)(box.x + (i - 1) * box.width / (count - 1)),
+                         yOf(committed[i - 1]), (int16_t)(box.x + i * box.width / (count - 1)),
+                         yOf(committed[i]), 0x6A6458FF);
     // A sample a pixel column, joined by lines; where the curve holds its
     // height, the stretch is one line (the same pixels, one primitive).
     auto xOfSample = [&](int i) { return (int16_t)(box.x + i * box.width / (count - 1)); };

@@ -78,6 +78,9 @@ void Workbench_StartLive(Workbench* wb, const std::string& scoreDir, const std::
     // each back to the system when freed.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     ScoreReload_Start(scoreDir, Platform_GetClockSeconds());
+    History_Open(&wb->history, scoreDir, ScoreReload_FileNames());
+    History_CompareInForce(&wb->history);
+    if (!History_Ready(&wb->history)) Log_InfoF("workbench: %s\n", wb->history.reason.c_str());
     const char* check = getenv("HALCYRA_GL_CHECK");
     wb->glCheck = check && strcmp(check, "1") == 0;
     if (wb->glCheck) {
@@ -186,7 +189,10 @@ void Workbench_Refuse(Workbench* wb, const std::string& text) {
 void Workbench_Update(Workbench* wb) {
     if (wb->live) {
         const ScoreReloadResult read = ScoreReload_Update(Platform_GetClockSeconds());
-        if (read == ScoreReloadRead)
+        if (read == ScoreReloadRead) History_CompareInForce(&wb->history);
+        if (ScoreReload_SwapEnded())
+            Workbench_Note(wb, "the working score plays again: a file changed", kStatusDoneColor);
+        else if (read == ScoreReloadRead)
             Workbench_Note(wb,
                            ScoreReload_HistoryCleared()
                                ? "score reloaded: changed outside, the undo history is cleared"
@@ -260,6 +266,8 @@ TrackViewMarks Workbench_Marks(const Workbench* wb) {
                                      TrackViewMarkBookmark};
     for (const Marker& m : Markers_All(wb)) marks.markers.push_back({m.row, kBits[m.kind]});
     marks.loudness = _Workbench_Loudness;
+    marks.history = History_Ready(&wb->history) ? &wb->history : nullptr;
+    marks.committed = History_CommittedKeys(&wb->history, kTrackTable[wb->selected].name);
     return marks;
 }
 

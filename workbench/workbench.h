@@ -27,6 +27,7 @@
 #pragma once
 
 #include "free_camera.h"
+#include "history.h"
 #include "passage.h"
 #include "status_line.h"
 
@@ -110,6 +111,8 @@ struct Workbench {
 
     FreeCamera camera;
     StatusLine status;
+    // The score against its last commit (when its folder is in git).
+    History history;
 
     // The live workbench: the score watched, "2" writing into tracksDir; the
     // GL state checked after every draw (HALCYRA_GL_CHECK=1).

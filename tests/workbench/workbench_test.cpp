@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "demo/demo_test_helpers.h"
 #include "editor.h"
+#include "history.h"
 #include "markers.h"
 #include "score_reload.h"
 #include "track_view.h"
@@ -593,6 +594,49 @@ TEST_F(WorkbenchShow, TheGridAndTheMouse) {
     Workbench_Mouse(&wb, 0, true, l.panel.x + l.columns[0].x + 4, headY, 0);
     Tick();
     EXPECT_EQ(wb.selected, l.columns[0].track);
+}
+
+// The score in a git repository of the test's own: an edit marked as added,
+// reverted as committed with R (one edit, undone by one Ctrl+Z), the
+// committed score played with x and the working one again, its keys exactly.
+TEST_F(WorkbenchShow, AgainstTheLastCommit) {
+    UseFixtureScore();
+    const std::string git = "git -C " + dir.string() + " ";
+    ASSERT_EQ(
+        std::system((git + "init -q && " + git + "config user.name t && " + git +
+                     "config user.email t@t && " + git + "add . && " + git + "commit -q -m fixture")
+                        .c_str()),
+        0);
+    wb.scoreDir = dir.string();
+    History_Open(&wb.history, wb.scoreDir, ScoreReload_FileNames());
+    ASSERT_TRUE(History_Ready(&wb.history)) << wb.history.reason;
+    Rocket_SetRow(200);
+    Tick();
+    Press(' ');
+    Editor_Select(&wb, (int)(TrackTable_Find("cube:camera_y") - kTrackTable));
+    Press(InputKeyTab);
+    for (int key : {'7', '7', '\r'}) Press(key);
+    EXPECT_EQ(History_MarkAt(&wb.history, "cube:camera_y", 200), HistoryAdded);
+    const std::string edited = ReadAll(dir / "cube.txt");
+
+    // h finds it from the start; x plays the committed keys and back.
+    Press(InputKeyHome, true);
+    Press('h');
+    EXPECT_EQ(Workbench_Row(), 200);
+    Press('x');
+    EXPECT_NE(sync_get_val(cube_camera_y, 200), 77.0);
+    EXPECT_EQ(ReadAll(dir / "cube.txt"), edited) << "the swap writes nothing";
+    Press('x');
+    EXPECT_EQ(sync_get_val(cube_camera_y, 200), 77.0);
+
+    // R: the key at the row as committed, one edit; Ctrl+Z brings it back.
+    Press('R');
+    EXPECT_EQ(ReadAll(dir / "cube.txt"), kFixtureCube);
+    EXPECT_EQ(History_MarkAt(&wb.history, "cube:camera_y", 200), HistorySame);
+    Press('z', false, InputCtrl);
+    EXPECT_EQ(ReadAll(dir / "cube.txt"), edited);
+    Press('H');
+    EXPECT_NE(wb.status.note.find("cube.txt: 1 added"), std::string::npos) << wb.status.note;
 }
 
 // The track view drawn into a 640 x 480 frame: the panel's dark background on
