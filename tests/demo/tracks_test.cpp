@@ -1,8 +1,9 @@
 // The compiled-in track set against the show's track table (track_table):
 // every track's name, identifier, key count, row span, value range and key
-// types, and the keys the table gives in full. The set is made from the score
-// at build time (halcyra-score), so this checks the score through what the
-// show runs. Then the table's own check of a track's keys against its figures.
+// types, and the keys of the tracks the table fixes key by key. The set is
+// made from the score at build time (halcyra-score), so this checks the
+// score through what the show runs. Then the table's own checks of a track's
+// keys against its figures: the departure and the warning after an edit.
 #include "rocket_tracks.h"
 #include "track_table.h"
 
@@ -12,133 +13,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
-
-struct ListedKeys {
-    sync_track** track;
-    std::vector<track_key> keys;
-};
-
-const key_type S = KEY_STEP, L = KEY_LINEAR, R = KEY_RAMP;
-
-const ListedKeys kListed[] = {
-    {&wire_rotation,
-     {{0, 2.0f, S},
-      {790, -90.0f, L},
-      {848, 360.0f, L},
-      {880, 720.0f, S},
-      {912, 1080.0f, L},
-      {936, 1340.0f, S}}},
-    {&wire_color, {{0, 0.0f, S}, {790, 2.0f, S}}},
-    {&wire_scale, {{0, 0.2f, S}, {790, 0.1f, S}}},
-    {&wire_z, {{0, -102.0f, S}, {790, -40.0f, R}}},
-    {&wire_y, {{0, 0.0f, S}, {790, -10.0f, S}}},
-    {&wire_x, {{0, -26.400002f, S}, {790, 0.0f, R}}},
-    {&racer_scale, {{0, 0.0f, S}, {384, 0.02f, S}}},
-    {&target_cube_color,
-     {{0, 1.0f, S}, {128, 3.9f, S}, {152, 3.9f, S}, {176, 1.0f, S}, {960, 1.0f, S}}},
-    {&target_text_size,
-     {{0, 32.0f, S}, {81, 32.0f, S}, {448, 20.0f, S}, {790, 22.0f, S}, {880, 28.0f, S}}},
-    {&target_text_x,
-     {{0, 26.0f, S}, {448, 80.0f, S}, {608, 159.0f, S}, {790, 72.0f, S}, {880, 54.0f, S}}},
-    {&target_text_index,
-     {{0, 0.0f, S},
-      {80, 1.0f, S},
-      {128, 8.0f, S},
-      {144, 10.0f, S},
-      {448, 2.0f, S},
-      {489, 3.0f, S},
-      {608, 4.0f, S},
-      {790, 5.0f, S},
-      {880, 6.0f, S},
-      {960, 7.0f, S}}},
-    {&target_blip_size, {{0, 4.0f, S}, {184, 6.0f, S}}},
-    {&target_blip_speed, {{0, 14.0f, L}, {184, 9.0f, L}, {185, 12.0f, S}}},
-    {&target_3color, {{0, 0.0f, S}, {608, 4.0f, R}, {960, 16.0f, S}}},
-    {&target_3blip, {{0, 0.0f, S}, {608, 1.0f, S}}},
-    {&target_2blip, {{0, 0.0f, S}, {183, 1.0f, S}, {447, 0.0f, S}}},
-    {&target_1blip, {{184, 0.0f, S}, {447, 1.0f, S}, {608, 1.0f, S}, {680, 0.0f, S}}},
-    {&car_line_start_x, {{0, -156.0f, S}, {48, -156.0f, L}, {405, -158.0f, S}, {528, -156.0f, S}}},
-    {&car_line_between, {{0, 50.000015f, L}, {405, 50.000015f, S}, {528, 51.200012f, L}}},
-    {&car_line_amount, {{0, 6.0f, S}, {528, 6.0f, S}}},
-    {&car_line_y, {{0, 33.0f, S}, {528, 33.0f, S}}},
-    {&car_line_length, {{0, 385.0f, S}, {528, 385.0f, S}}},
-    {&car_line_start_z, {{0, -153.0f, S}, {48, -153.0f, L}, {405, -155.0f, S}, {528, -153.0f, S}}},
-    {&car_between_y, {{0, 10.0f, S}, {528, 10.0f, S}}},
-    {&car_between_side, {{0, 2.0f, L}, {405, 2.0f, S}, {528, 2.0f, L}}},
-    {&car_speed, {{0, 20.1f, S}}},
-    {&car_amount, {{0, 20.0f, S}}},
-    {&car_height, {{0, 0.5f, S}}},
-    {&car_length, {{0, 1.400003f, S}}},
-    {&car_width, {{0, 0.7f, S}}},
-    {&cube_icon_color_e, {{0, 3.0f, S}, {792, 3.0f, S}}},
-    {&cube_icon_color_s, {{0, 2.0f, S}, {792, 2.0f, S}}},
-    {&cube_color_end, {{0, 3.0f, S}, {792, 3.0f, S}}},
-    {&cube_color_start, {{0, 16.0f, S}, {792, 16.0f, S}}},
-    {&cube_street_sizemul, {{0, 0.1f, S}, {528, 0.3f, S}, {680, 0.3f, S}, {792, 0.1f, S}}},
-    {&cube_street_size, {{0, 2.01f, S}, {528, 2.699999f, S}, {680, 2.0f, S}, {792, 2.01f, S}}},
-    {&cube_height_rand, {{0, 48.0f, S}, {792, 48.0f, S}}},
-    {&cube_height_mult, {{0, 2.0f, S}, {792, 2.0f, S}}},
-    {&cube_height_base, {{0, 37.0f, R}, {792, 37.0f, R}}},
-    {&cube_area_w, {{0, 420.0f, S}, {792, 420.0f, S}}},
-    {&cube_target_overlay, {{0, 0.0f, S}, {680, 1.0f, S}, {792, 0.0f, S}}},
-    {&cube_camera_mode,
-     {{0, 1.0f, S},
-      {1, 1.0f, S},
-      {528, 0.0f, S},
-      {680, 0.0f, S},
-      {792, 1.0f, S},
-      {909, 1.0f, S},
-      {976, 1.0f, S}}},
-    {&cube_camera_x, {{0, 50.0f, R},     {1, -180.0f, R},  {95, -182.0f, S},     {96, -20.0f, S},
-                      {216, -190.0f, L}, {400, -27.0f, R}, {408, -27.0f, S},     {409, -26.9f, S},
-                      {410, -27.0f, S},  {411, -27.1f, S}, {412, -26.9f, S},     {413, -27.0f, S},
-                      {414, -27.0f, L},  {424, -27.0f, S}, {528, -3.299999f, R}, {569, 3.0f, R},
-                      {577, 3.0f, R},    {584, 1.0f, S},   {680, -104.0f, R},    {728, -103.0f, R},
-                      {740, -103.0f, R}, {760, -46.0f, R}, {768, -51.0f, R},     {791, -48.0f, S},
-                      {792, 50.0f, S},   {909, 0.0f, S}}},
-    {&cube_recursion, {{0, 6.0f, S}, {792, 6.0f, S}}},
-    {&cube_icon_range, {{0, 3.0f, S}, {792, 3.0f, S}}},
-    {&cube_rand_range, {{0, 13.0f, S}, {792, 13.0f, S}}},
-    {&cube_rseed, {{0, 11.0f, S}, {792, 11.0f, S}}},
-    {&fog_start, {{0, 0.0f, S}, {680, 0.0f, S}, {728, 0.0f, S}}},
-    {&fog_color, {{0, 16.0f, S}, {680, 16.0f, S}, {728, 16.0f, S}}},
-    {&fog_mode, {{0, 0.0f, S}, {8, 2.0f, S}, {216, 2.0f, S}, {680, 2.0f, S}, {728, 0.0f, S}}},
-    {&fog_enabled,
-     {{0, 1.0f, S},
-      {8, 0.0f, S},
-      {216, 1.0f, S},
-      {446, 0.0f, S},
-      {528, 1.0f, S},
-      {608, 0.0f, S},
-      {680, 1.0f, S},
-      {728, 1.0f, S},
-      {792, 0.0f, S},
-      {909, 1.0f, S},
-      {960, 0.0f, S}}},
-    {&scene,
-     {{0, 1.0f, S},
-      {64, 1.0f, S},
-      {96, 1.0f, S},
-      {128, 0.0f, S},
-      {152, 0.0f, S},
-      {176, 0.0f, S},
-      {216, 1.0f, S},
-      {424, 1.0f, S},
-      {446, 0.0f, S},
-      {528, 1.0f, S},
-      {608, 0.0f, S},
-      {680, 1.0f, S},
-      {790, 2.0f, S},
-      {909, 1.0f, S},
-      {936, 1.0f, S},
-      {960, 0.0f, S},
-      {1048, 99.0f, S}}},
-};
 
 std::string _TypesOf(const sync_track* t) {
     std::string types;
@@ -189,17 +69,29 @@ TEST(ShowTracks, EveryTrackMatchesTheTable) {
     EXPECT_EQ(total, 779);
 }
 
-TEST(ShowTracks, ListedKeysAreExact) {
-    for (const ListedKeys& listed : kListed) {
-        const sync_track* t = *listed.track;
+TEST(ShowTracks, FixedKeysAreExact) {
+    int fixed = 0;
+    for (int i = 0; i < kTrackTableSize; i++) {
+        const TrackFigures& row = kTrackTable[i];
+        int count;
+        const track_key* keys = TrackTable_FixedKeys(row, &count);
+        EXPECT_EQ(TrackTable_IsFixed(row), keys != nullptr);
+        if (!keys) continue;
+        fixed++;
+        const sync_track* t = *row.track;
         SCOPED_TRACE(t->name);
-        ASSERT_EQ((size_t)t->num_keys, listed.keys.size());
-        for (size_t i = 0; i < listed.keys.size(); i++) {
-            EXPECT_EQ(t->keys[i].row, listed.keys[i].row) << "key " << i;
-            EXPECT_EQ(t->keys[i].value, listed.keys[i].value) << "key " << i;
-            EXPECT_EQ(t->keys[i].type, listed.keys[i].type) << "key " << i;
+        ASSERT_EQ(t->num_keys, count);
+        for (int k = 0; k < count; k++) {
+            EXPECT_EQ(t->keys[k].row, keys[k].row) << "key " << k;
+            EXPECT_EQ(t->keys[k].value, keys[k].value) << "key " << k;
+            EXPECT_EQ(t->keys[k].type, keys[k].type) << "key " << k;
         }
+        // The table's keys keep its own figures.
+        EXPECT_EQ(TrackTable_Warning(row, keys, count), "");
     }
+    EXPECT_EQ(fixed, 52);
+    EXPECT_TRUE(TrackTable_IsFixed(*TrackTable_Find("cube:camera_x")));
+    EXPECT_FALSE(TrackTable_IsFixed(*TrackTable_Find("cube:camera_y")));
 }
 
 // Values the table's readers rely on, read the way the show reads them.
@@ -272,4 +164,57 @@ TEST(TrackTable, FindsTracksByEditorName) {
     EXPECT_EQ(TrackTable_Find("cube_camera_x"), nullptr); // the identifier is no name
     EXPECT_EQ(TrackTable_Find("cube:camera"), nullptr);
     EXPECT_EQ(TrackTable_Find(""), nullptr);
+}
+
+// The one-line warning after an edit: the track's name, the first figure
+// its keys depart from and the table's figure; for a track fixed key by key
+// whose figures hold, the first key that differs from the table's.
+TEST(TrackTable, TheWarningNamesTheFigureAnEditDepartsFrom) {
+    const TrackFigures& cameraX = *TrackTable_Find("cube:camera_x"); // fixed key by key
+    const TrackFigures& cameraY = *TrackTable_Find("cube:camera_y"); // fixed by its figures
+    const auto keysOf = [](const TrackFigures& f) {
+        const sync_track* t = *f.track;
+        return std::vector<track_key>(t->keys, t->keys + t->num_keys);
+    };
+    struct Case {
+        const char* what;
+        const TrackFigures* figures;
+        std::function<void(std::vector<track_key>&)> edit;
+        const char* warning;
+    } cases[] = {
+        {"the compiled keys", &cameraX, [](std::vector<track_key>&) {}, ""},
+        {"a key added", &cameraX,
+         [](std::vector<track_key>& k) {
+             k.insert(k.begin() + 5, {300, -100.0f, KEY_LINEAR});
+         },
+         "cube:camera_x: 27 keys, the table has 26"},
+        {"a key removed", &cameraY, [](std::vector<track_key>& k) { k.erase(k.begin() + 3); },
+         "cube:camera_y: 20 keys, the table has 21"},
+        {"the last key moved later", &cameraX,
+         [](std::vector<track_key>& k) { k.back().row = 910; },
+         "cube:camera_x: rows 0-910, the table has 0-909"},
+        {"a value past the largest", &cameraX,
+         [](std::vector<track_key>& k) { k[1].value = 60.0f; },
+         "cube:camera_x: values -190 to 60, the table has -190 to 50"},
+        {"a value between figures written exactly", &cameraY,
+         [](std::vector<track_key>& k) { k[0].value = 172.5f; },
+         "cube:camera_y: values 26 to 172.5, the table has 26 to 172"},
+        {"a type the track never had", &cameraY,
+         [](std::vector<track_key>& k) { k[2].type = KEY_SMOOTH; },
+         "cube:camera_y: types SLMR, the table has SLR"},
+        {"a key of a fixed track changed within the figures", &cameraX,
+         [](std::vector<track_key>& k) { k[7].value = -26.8f; },
+         "cube:camera_x: key 8 is 409 -26.8 step, the table has 409 -26.9 step"},
+        {"a key's type changed within the figures", &cameraX,
+         [](std::vector<track_key>& k) { k[5].type = KEY_LINEAR; },
+         "cube:camera_x: key 6 is 400 -27 linear, the table has 400 -27 ramp"},
+        {"a key of a track fixed by its figures changed within them", &cameraY,
+         [](std::vector<track_key>& k) { k[7].value = 71.0f; }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<track_key> keys = keysOf(*c.figures);
+        c.edit(keys);
+        EXPECT_EQ(TrackTable_Warning(*c.figures, keys.data(), (int)keys.size()), c.warning);
+    }
 }
