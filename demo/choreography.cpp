@@ -446,13 +446,13 @@ CrosshairsFigure Choreography_Crosshairs() {
             continue;
         }
         // The overlay's frame: screen = zoom * (target + offset), the target
-        // taken whole as its lines are drawn.
+        // taken whole (towards 0) as its lines are drawn.
         const double zoom = _Choreography_At(target_zoom, row);
         const double ox = _Choreography_At(target_offset_x, row);
         const double oy = _Choreography_At(target_offset_y, row);
         const auto distance = [&](const sync_track* x, const sync_track* y) {
-            const double px = zoom * ((int)(float)sync_get_val(x, row) + ox);
-            const double py = zoom * ((int)(float)sync_get_val(y, row) + oy);
+            const double px = zoom * (std::trunc(_Choreography_At(x, row)) + ox);
+            const double py = zoom * (std::trunc(_Choreography_At(y, row)) + oy);
             return std::hypot(px - sx, py - sy);
         };
         if (distance(target_1x, target_1y) <= kCrosshairsReach) f.onShip++;
