@@ -45,7 +45,8 @@ enum ChoreographyCheck {
 
 // One check at one row: whether it fails there and, when it does, what it
 // hit in a line the status line can show, such as "camera inside building
-// 312 at (-27, 48)" or "caption 7 leaves the screen on the right (x to 662)";
+// 399 at (-20.9, 34.2)" (its index in the city's layout, its centre on the
+// ground, x and z) or "caption 4 leaves the screen on the right (x to 660)";
 // "" when it holds. The camera and ship checks hold on rows the city is not
 // drawn, the ship checks on rows the ship is not (a scale of 0).
 struct ChoreographyResult {
