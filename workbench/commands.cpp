@@ -5,6 +5,7 @@
 #include "editor.h"
 #include "markers.h"
 #include "mouse.h"
+#include "rules.h"
 #include "free_camera.h"
 #include "show_time.h"
 #include "typing.h"
@@ -119,6 +120,8 @@ const WorkbenchCommand kWorkbenchCommands[] = {
     {'B', false, 0, kWhenView, Typing_StartBookmark, "B name Enter", "a named bookmark at the row"},
 
     // Against the last commit (the score folder in git).
+    {'j', false, 0, kWhenView, Rules_NextFailure, "j",
+     "the next row where a choreography check fails"},
     {'h', false, 0, kWhenView, Editor_NextChange, "h",
      "the next key changed since the last commit"},
     {'R', false, 0, kWhenView, Editor_Revert, "R",

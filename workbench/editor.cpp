@@ -7,6 +7,7 @@
 #include "rocket_tracks.h"
 #include "score_edit.h"
 #include "score_reload.h"
+#include "rules.h"
 #include "track_table.h"
 #include "track_view.h"
 
@@ -35,7 +36,17 @@ bool Editor_Edit(Workbench* wb, const std::vector<ScoreTrackKeys>& tracks, doubl
     std::string message;
     const bool done = ScoreReload_Edit(tracks, Workbench_Row(), &message);
     if (done) History_CompareInForce(&wb->history);
+    if (done) Rules_Forget(&wb->rules);
     if (done) {
+        // What the edited tracks depart from in the track table, one line.
+        for (const ScoreTrackKeys& t : tracks) {
+            const TrackFigures* figures = TrackTable_Find(t.track.c_str());
+            const std::string warning =
+                figures ? TrackTable_Warning(*figures, t.keys.data(), (int)t.keys.size()) : "";
+            if (warning.empty()) continue;
+            message += "; " + warning;
+            break;
+        }
         wb->editKeyAt = keyAt;
         Log_InfoF("workbench: %s (written %.1f ms after the key)\n", message.c_str(),
                   (Platform_GetClockSeconds() - keyAt) * 1000.0);
@@ -100,6 +111,7 @@ static void _Editor_History(Workbench* wb, bool undo, double keyAt) {
     const bool done = undo ? ScoreReload_Undo(&message) : ScoreReload_Redo(&message);
     if (done) wb->editKeyAt = keyAt;
     if (done) History_CompareInForce(&wb->history);
+    if (done) Rules_Forget(&wb->rules);
     Log_InfoF("workbench: %s\n", message.c_str());
     Workbench_Note(wb, message, done ? kStatusDoneColor : kStatusErrorColor);
 }
@@ -236,6 +248,7 @@ void Editor_SwapCommitted(Workbench* wb, const WorkbenchKey&) {
     if (!_Editor_HistoryReady(wb)) return;
     std::string message;
     const bool done = History_ToggleSwap(&wb->history, &message);
+    Rules_Forget(&wb->rules);
     Workbench_Note(wb, message, done ? kStatusDoneColor : kStatusErrorColor);
 }
 

@@ -4,7 +4,9 @@
 #include "commands.h"
 #include "demo.h"
 #include "rocket_tracks.h"
+#include "rules.h"
 #include "score_reload.h"
+#include "track_view.h"
 #include "show_time.h"
 #include "track_table.h"
 #include "typing.h"
@@ -89,14 +91,36 @@ void StatusLine_Draw(const Workbench* wb, double now) {
         _StatusLine_DrawLine(text, kStatusTextColor, &top);
         _StatusLine_DrawLine(edit, kStatusTextColor, &top);
     }
+    // The score's error; else what the selected track departs from in the
+    // track table, and how many others depart.
     const std::string& error = ScoreReload_Error();
     const std::vector<std::string>& warnings = ScoreReload_Warnings();
+    const TrackFigures& figures = kTrackTable[wb->selected];
+    const sync_track* track = *figures.track;
+    const std::string warning = TrackTable_Warning(figures, track->keys, track->num_keys);
     if (!error.empty()) {
         _StatusLine_DrawLine(error, kStatusErrorColor, &top);
-    } else if (!warnings.empty()) {
-        std::string line = "warning: " + warnings[0];
+    } else if (!warning.empty()) {
+        std::string line = "warning: " + warning;
         if (warnings.size() > 1) line += " (+" + std::to_string(warnings.size() - 1) + " more)";
         _StatusLine_DrawLine(line, kStatusWarningColor, &top);
+    } else if (!warnings.empty()) {
+        _StatusLine_DrawLine("warning: " + std::to_string(warnings.size()) +
+                                 " tracks depart from the track table",
+                             kStatusWarningColor, &top);
+    }
+    // A choreography check failing on the current row, and the crosshairs'
+    // figure when their passage is in view.
+    const int row = Workbench_Row();
+    if (Rules_At(&wb->rules, row) > 0)
+        _StatusLine_DrawLine(Rules_What(row), kStatusErrorColor, &top);
+    if (wb->viewOpen) {
+        const TrackViewLayout layout = Workbench_Layout(wb);
+        bool holds = true;
+        const std::string passage =
+            Rules_Passage(const_cast<Rules*>(&wb->rules), layout.firstRow, layout.lastRow, &holds);
+        if (!passage.empty())
+            _StatusLine_DrawLine(passage, holds ? kStatusDoneColor : kStatusErrorColor, &top);
     }
     if (!wb->status.note.empty() && now < wb->status.noteUntil)
         _StatusLine_DrawLine(wb->status.note, wb->status.noteColor, &top);

@@ -2,6 +2,7 @@
 #include "track_view.h"
 
 #include "history.h"
+#include "rules.h"
 
 #include "show_time.h"
 
@@ -160,6 +161,7 @@ TrackViewLayout TrackView_Layout(int width, int height, int selected, int row, i
         TrackView_ValueText(sync_get_val(*kTrackTable[tracks[c]].track, row), column.value,
                             sizeof column.value);
         column.selected = tracks[c] == selected;
+        column.fixed = TrackTable_IsFixed(kTrackTable[tracks[c]]);
         layout.columns.push_back(column);
     }
 
@@ -178,6 +180,7 @@ TrackViewLayout TrackView_Layout(int width, int height, int selected, int row, i
         line.bar = r % kShowRowsPerBar == 0;
         line.beat = r % kShowRowsPerBeat == 0;
         line.markers = 0;
+        line.failing = false;
         line.loud = false;
         line.low = line.high = line.lowHit = line.highHit = 0.0f;
         for (const TrackViewColumn& column : layout.columns)
@@ -191,6 +194,7 @@ TrackViewLayout TrackView_Layout(int width, int height, int selected, int row, i
 void TrackView_Mark(TrackViewLayout* layout, const TrackViewMarks& marks) {
     layout->committed = marks.committed;
     for (TrackViewLine& line : layout->lines) {
+        line.failing = marks.rules && Rules_At(marks.rules, line.row) > 0;
         if (marks.history)
             for (size_t c = 0; c < line.cells.size(); c++)
                 line.cells[c].change = (unsigned char)History_MarkAt(

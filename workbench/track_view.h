@@ -71,6 +71,7 @@ struct TrackViewLine {
     bool current, bar, beat;          // the current row; a bar's first row; a beat's
     std::vector<TrackViewCell> cells; // one per column
     unsigned markers;                 // TrackViewMarker bits
+    bool failing;                     // a choreography check fails on the row
     // The music's loudness on the row, low and high band, 0..1: its level
     // and how much it rises on the row (a hit); none until it is measured.
     bool loud;
@@ -83,6 +84,7 @@ struct TrackViewColumn {
     char name[12];  // the short name, cut to fit
     char value[12]; // the value at the current row
     bool selected;
+    bool fixed; // the track table fixes its keys one by one
 };
 
 struct TrackViewLayout {
@@ -145,6 +147,8 @@ struct TrackViewMarks {
     // selected track's committed keys; null without a history.
     const struct History* history;
     const std::vector<track_key>* committed;
+    // The rows' checks as known (rules.h); null for none.
+    const struct Rules* rules;
 };
 void TrackView_Mark(TrackViewLayout* layout, const TrackViewMarks& marks);
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 static const uint32_t kTypeColors[4] = {0xB0B0B0FF, 0x60C0FFFF, 0x80FF80FF, 0xFFC040FF};
@@ -69,6 +70,11 @@ void TrackView_Draw(const TrackViewLayout& layout, const sync_track* track, int 
     int top = p.height - cell / 2;
     for (const TrackViewColumn& c : layout.columns) {
         print(c.selected ? 0xFFFFFFFF : 0xA0A8B8FF, c.x, top, c.name);
+        // A track fixed key by key: its head underlined.
+        if (c.fixed)
+            Batch2D_Rect(batch, (int16_t)c.x, (int16_t)(top - cell - layout.scale),
+                         (int16_t)(c.x + (int)strlen(c.name) * cell),
+                         (int16_t)(top - cell - 2 * layout.scale), 0xC08040FF);
         print(c.selected ? 0xFFE080FF : 0xC0C0C0FF, c.x, top - lineHeight, c.value);
     }
     top -= 2 * lineHeight;
@@ -104,6 +110,11 @@ void TrackView_Draw(const TrackViewLayout& layout, const sync_track* track, int 
                          (int16_t)std::min(p.width, x + columnWidth), (int16_t)(top - lineHeight),
                          line.current ? 0x4C7A5CFF : 0x2C4E3AFF);
         }
+        // A row where a choreography check fails: its number on red.
+        if (line.failing)
+            Batch2D_Rect(batch, (int16_t)(3 * layout.scale), (int16_t)top,
+                         (int16_t)(kTrackViewRowChars * cell), (int16_t)(top - lineHeight),
+                         0x902828FF);
         // The markers: a tick at the left edge, one colour a kind.
         static const uint32_t kMarkerColors[3] = {0x80FF80FF, 0xFFE080FF, 0xFF70E0FF};
         for (int m = 0; m < 3; m++)

@@ -190,6 +190,7 @@ void Workbench_Update(Workbench* wb) {
     if (wb->live) {
         const ScoreReloadResult read = ScoreReload_Update(Platform_GetClockSeconds());
         if (read == ScoreReloadRead) History_CompareInForce(&wb->history);
+        if (read == ScoreReloadRead || ScoreReload_SwapEnded()) Rules_Forget(&wb->rules);
         if (ScoreReload_SwapEnded())
             Workbench_Note(wb, "the working score plays again: a file changed", kStatusDoneColor);
         else if (read == ScoreReloadRead)
@@ -266,6 +267,7 @@ TrackViewMarks Workbench_Marks(const Workbench* wb) {
                                      TrackViewMarkBookmark};
     for (const Marker& m : Markers_All(wb)) marks.markers.push_back({m.row, kBits[m.kind]});
     marks.loudness = _Workbench_Loudness;
+    marks.rules = &wb->rules;
     marks.history = History_Ready(&wb->history) ? &wb->history : nullptr;
     marks.committed = History_CommittedKeys(&wb->history, kTrackTable[wb->selected].name);
     return marks;
@@ -276,6 +278,9 @@ void Workbench_DrawTrackView(Workbench* wb, int width, int height) {
     wb->windowHeight = height;
     TrackViewLayout layout = Workbench_Layout(wb);
     wb->firstColumn = layout.firstColumn;
+    // The rows in view first, then the loop's.
+    Rules_Check(&wb->rules, layout.firstRow, layout.lastRow);
+    if (wb->looping) Rules_Check(&wb->rules, wb->loopStart, wb->loopStart + wb->loopLength - 1);
     TrackView_Mark(&layout, Workbench_Marks(wb));
     TrackView_Draw(layout, *kTrackTable[wb->selected].track, Workbench_Row());
 }

@@ -29,6 +29,7 @@
 #include "free_camera.h"
 #include "history.h"
 #include "passage.h"
+#include "rules.h"
 #include "status_line.h"
 
 #include <string>
@@ -113,6 +114,8 @@ struct Workbench {
     StatusLine status;
     // The score against its last commit (when its folder is in git).
     History history;
+    // The choreography checks of the rows looked at.
+    Rules rules;
 
     // The live workbench: the score watched, "2" writing into tracksDir; the
     // GL state checked after every draw (HALCYRA_GL_CHECK=1).

@@ -5,12 +5,14 @@
 #include "demo/demo_test_helpers.h"
 #include "editor.h"
 #include "history.h"
+#include "rules.h"
 #include "markers.h"
 #include "score_reload.h"
 #include "track_view.h"
 #include "typing.h"
 #include "workbench.h"
 
+#include "choreography.h"
 #include "demo_city.h"
 #include "rocket_tracks.h"
 #include "show_time.h"
@@ -637,6 +639,42 @@ TEST_F(WorkbenchShow, AgainstTheLastCommit) {
     EXPECT_EQ(ReadAll(dir / "cube.txt"), edited);
     Press('H');
     EXPECT_NE(wb.status.note.find("cube.txt: 1 added"), std::string::npos) << wb.status.note;
+}
+
+// The choreography checks on a copy of the show's score: the camera keyed
+// into a building of the city (which the track table fixes) paints its row
+// and names what it hit; the undos clear it.
+TEST_F(WorkbenchShow, AnEditThatBreaksARulePaintsItsRow) {
+    dir = TestPath_TempDir("workbench_rules");
+    ASSERT_FALSE(dir.empty());
+    for (const std::string& name : ScoreReload_FileNames())
+        fs::copy_file(fs::path(ScoreReload_DefaultDir()) / name, dir / name);
+    ASSERT_EQ(ScoreReload_Start(dir.string(), 0.0), ScoreReloadRead);
+    Rocket_SetRow(100);
+    Tick();
+    Press(' ');
+    Press(InputKeyTab);
+    auto drawn = [&] { Workbench_DrawTrackView(&wb, 640, 480); };
+    drawn();
+    const int before = Rules_At(&wb.rules, 100);
+    ASSERT_GE(before, 0) << "the row in view was checked";
+    const struct {
+        const char* track;
+        const char* value;
+    } keys[] = {{"cube:camera_x", "-20.9"}, {"cube:camera_z", "34.2"}, {"cube:camera_y", "30"}};
+    for (const auto& k : keys) {
+        Editor_Select(&wb, (int)(TrackTable_Find(k.track) - kTrackTable));
+        for (const char* c = k.value; *c; c++) Press(*c);
+        Press('\r');
+    }
+    drawn();
+    EXPECT_EQ(Rules_At(&wb.rules, 100), 1 + ChoreographyCameraInBuilding);
+    EXPECT_EQ(Rules_What(100).rfind("camera inside building ", 0), 0u) << Rules_What(100);
+    for (int i = 0; i < 3; i++) Press('z', false, InputCtrl);
+    drawn();
+    EXPECT_EQ(Rules_At(&wb.rules, 100), before);
+    glViewport(0, 0, 640, 480);
+    ruvo_InitOrthoProjection();
 }
 
 // The track view drawn into a 640 x 480 frame: the panel's dark background on
