@@ -1,6 +1,7 @@
 // score: score text into tracks (see score.h).
 #include "rocket/score.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <sys/stat.h>
 #include <utility>
 
 // Longest line, without its line end.
@@ -99,20 +101,21 @@ static bool _Score_ParseLine(char* text, const ScoreLine& place, int line,
     return true;
 }
 
-bool Score_Parse(const char* text, size_t size, std::vector<ScoreTrack>* tracks, ScoreError* error,
-                 ScoreLayout* layout) {
-    const size_t before = tracks->size();
-    std::set<std::string> names;
-    for (const ScoreTrack& t : *tracks) names.insert(t.name);
-
-    ScoreLayout found = {{}, "\n"};
+// Parses the lines of text from `at` (a line's start) up to `to` (a line's
+// end, after its "\n", or the text's size), the first of them line number
+// `line`, as Score_Parse does; layout->lineEnd is set from the text's first
+// line when it is among them. Without `opens`, a "[name]" line stops the
+// parse, as an error without a message.
+static bool _Score_ParseLines(const char* text, size_t at, size_t to, int line,
+                              std::vector<ScoreTrack>* tracks, size_t before,
+                              std::set<std::string>* names, ScoreLayout* layout, ScoreError* error,
+                              bool opens = true) {
+    const size_t opened = tracks->size();
     char buffer[SCORE_LINE_MAX + 1];
-    bool ok = true;
-    int line = 0;
-    for (size_t at = 0; ok && at < size; line++) {
+    for (; at < to; line++) {
         const char* start = text + at;
-        const char* newline = (const char*)memchr(start, '\n', size - at);
-        const size_t length = newline ? (size_t)(newline - start) : size - at;
+        const char* newline = (const char*)memchr(start, '\n', to - at);
+        const size_t length = newline ? (size_t)(newline - start) : to - at;
         // A "\r" before the "\n" belongs to the line end; it is a blank to
         // the words either way.
         ScoreLine place = {at, length, newline ? 1u : 0u};
@@ -120,19 +123,27 @@ bool Score_Parse(const char* text, size_t size, std::vector<ScoreTrack>* tracks,
             place.length--;
             place.ending++;
         }
-        if (line == 0 && place.ending == 2) found.lineEnd = "\r\n";
+        if (at == 0 && place.ending == 2) layout->lineEnd = "\r\n";
         at += length + (newline ? 1 : 0);
-        if (length > SCORE_LINE_MAX) {
-            ok = _Score_Fail(error, line + 1, "line too long");
-        } else if (memchr(start, '\0', length)) {
-            ok = _Score_Fail(error, line + 1, "a NUL byte in the line");
-        } else {
-            memcpy(buffer, start, length);
-            buffer[length] = '\0';
-            ok = _Score_ParseLine(buffer, place, line + 1, tracks, before, &names, &found, error);
-        }
+        if (length > SCORE_LINE_MAX) return _Score_Fail(error, line, "line too long");
+        if (memchr(start, '\0', length)) return _Score_Fail(error, line, "a NUL byte in the line");
+        memcpy(buffer, start, length);
+        buffer[length] = '\0';
+        if (!_Score_ParseLine(buffer, place, line, tracks, before, names, layout, error))
+            return false;
+        if (!opens && tracks->size() != opened) return _Score_Fail(error, line, "");
     }
-    if (!ok) {
+    return true;
+}
+
+bool Score_Parse(const char* text, size_t size, std::vector<ScoreTrack>* tracks, ScoreError* error,
+                 ScoreLayout* layout) {
+    const size_t before = tracks->size();
+    std::set<std::string> names;
+    for (const ScoreTrack& t : *tracks) names.insert(t.name);
+
+    ScoreLayout found = {{}, "\n"};
+    if (!_Score_ParseLines(text, 0, size, 1, tracks, before, &names, &found, error)) {
         tracks->resize(before);
         return false;
     }
@@ -140,13 +151,141 @@ bool Score_Parse(const char* text, size_t size, std::vector<ScoreTrack>* tracks,
     return true;
 }
 
+// ---------------------------------------------------------------------------
+// A change parsed alone
+
+// A line moved by delta bytes.
+static void _Score_Shift(ScoreLine* line, ptrdiff_t delta) {
+    line->start += delta;
+}
+static void _Score_Shift(ScoreKeyLine* line, ptrdiff_t delta) {
+    line->line.start += delta;
+    for (size_t& word : line->word) word += delta;
+}
+
+bool Score_ParseChange(const char* text, size_t size, const ScoreChange& change,
+                       const ScoreTrack* tracks, const ScoreLayout& layout,
+                       std::vector<ScoreTrack>* newTracks, ScoreLayout* newLayout) {
+    const size_t count = layout.tracks.size();
+    if (change.at > size || change.added > size - change.at) return false;
+    // The lines the change touched, whole: from the start of the line it
+    // begins in to the end of the line its last byte (or, for bytes only
+    // taken away, the byte after them) is in. Before and after them both
+    // texts are the same bytes.
+    size_t from = change.at;
+    while (from > 0 && text[from - 1] != '\n') from--;
+    size_t to = change.at + change.added;
+    if (to < size) {
+        const char* newline = (const char*)memchr(text + to, '\n', size - to);
+        to = newline ? (size_t)(newline - text) + 1 : size;
+    }
+    const size_t oldTo = to - change.added + change.removed;
+    const ptrdiff_t delta = (ptrdiff_t)to - (ptrdiff_t)oldTo;
+
+    // The track the lines were in: the last one opened before them. A
+    // "[name]" line among them is for a whole parse.
+    size_t track = count;
+    for (size_t t = 0; t < count; t++) {
+        const size_t header = layout.tracks[t].header.start;
+        if (header >= from && header < oldTo) return false;
+        if (header < from) track = t;
+    }
+    // The old key lines among them: keys [first, last) of the track.
+    size_t first = 0, last = 0;
+    if (track < count) {
+        const std::vector<ScoreKeyLine>& lines = layout.tracks[track].keys;
+        auto startsBefore = [](const ScoreKeyLine& line, size_t at) {
+            return line.line.start < at;
+        };
+        first = std::lower_bound(lines.begin(), lines.end(), from, startsBefore) - lines.begin();
+        last = std::lower_bound(lines.begin(), lines.end(), oldTo, startsBefore) - lines.begin();
+    }
+
+    // The new lines, after the track's keys before them; a key line before
+    // the first track, or a new "[name]", is for a whole parse, which also
+    // says where a line that does not parse is wrong.
+    std::vector<ScoreTrack> read;
+    std::set<std::string> names;
+    ScoreLayout found = {{}, layout.lineEnd};
+    if (track < count) {
+        read.push_back({tracks[track].name, {}});
+        if (first > 0) read[0].keys.push_back(tracks[track].keys[first - 1]);
+        found.tracks.push_back({layout.tracks[track].header, {}});
+    }
+    ScoreError error;
+    if (!_Score_ParseLines(text, from, to, 0, &read, 0, &names, &found, &error, false))
+        return false;
+    if (from == 0) {
+        // The first line's end may have changed.
+        const char* newline = (const char*)memchr(text, '\n', size);
+        found.lineEnd = newline && newline > text && newline[-1] == '\r' ? "\r\n" : "\n";
+    }
+    if (track == count) {
+        *newTracks = std::vector<ScoreTrack>(tracks, tracks + count);
+        *newLayout = layout;
+        newLayout->lineEnd = found.lineEnd;
+        for (ScoreTrackLines& lines : newLayout->tracks) {
+            _Score_Shift(&lines.header, delta);
+            for (ScoreKeyLine& key : lines.keys) _Score_Shift(&key, delta);
+        }
+        return true;
+    }
+    const std::vector<track_key>& keys = tracks[track].keys;
+    std::vector<track_key>& middle = read[0].keys;
+    if (first > 0) middle.erase(middle.begin());
+    if (!middle.empty() && last < keys.size() && middle.back().row >= keys[last].row) return false;
+
+    // The tracks and their lines as they were, the track's keys spliced and
+    // every line after the change moved.
+    std::vector<ScoreTrack> result;
+    result.reserve(count); // the references below stay good
+    result.insert(result.end(), tracks, tracks + track);
+    result.push_back({tracks[track].name, {}});
+    std::vector<track_key>& spliced = result.back().keys;
+    spliced.reserve(keys.size() - (last - first) + middle.size());
+    spliced.insert(spliced.end(), keys.begin(), keys.begin() + first);
+    spliced.insert(spliced.end(), middle.begin(), middle.end());
+    spliced.insert(spliced.end(), keys.begin() + last, keys.end());
+    result.insert(result.end(), tracks + track + 1, tracks + count);
+
+    ScoreLayout lines = {{}, found.lineEnd};
+    lines.tracks.reserve(count);
+    lines.tracks.insert(lines.tracks.end(), layout.tracks.begin(), layout.tracks.begin() + track);
+    const std::vector<ScoreKeyLine>& oldLines = layout.tracks[track].keys;
+    lines.tracks.push_back({layout.tracks[track].header, {}});
+    std::vector<ScoreKeyLine>& splicedLines = lines.tracks.back().keys;
+    splicedLines.reserve(spliced.size());
+    splicedLines.insert(splicedLines.end(), oldLines.begin(), oldLines.begin() + first);
+    splicedLines.insert(splicedLines.end(), found.tracks[0].keys.begin(),
+                        found.tracks[0].keys.end());
+    for (size_t k = last; k < oldLines.size(); k++) {
+        splicedLines.push_back(oldLines[k]);
+        _Score_Shift(&splicedLines.back(), delta);
+    }
+    for (size_t t = track + 1; t < count; t++) {
+        lines.tracks.push_back(layout.tracks[t]);
+        _Score_Shift(&lines.tracks.back().header, delta);
+        for (ScoreKeyLine& key : lines.tracks.back().keys) _Score_Shift(&key, delta);
+    }
+    *newTracks = std::move(result);
+    *newLayout = std::move(lines);
+    return true;
+}
+
 bool Score_ReadText(const char* path, std::string* text, ScoreError* error) {
     FILE* f = fopen(path, "rb");
     if (!f) return _Score_Fail(error, 0, strerror(errno));
-    text->clear();
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, f)) > 0) text->append(chunk, got);
+    // Read straight into the text, sized from the file's size (a byte more,
+    // to see its end at once) and grown while a file that grows gives more.
+    struct stat st;
+    size_t room = fstat(fileno(f), &st) == 0 && st.st_size > 0 ? (size_t)st.st_size + 1 : 4096;
+    size_t have = 0, got;
+    text->resize(room);
+    while ((got = fread(&(*text)[have], 1, room - have, f)) > 0) {
+        have += got;
+        if (have == room) text->resize(room *= 2);
+    }
+    text->resize(have);
     const bool failed = ferror(f) != 0;
     const int reason = errno;
     fclose(f);

@@ -13,7 +13,10 @@
 //
 // The parse can also say where each track's header and key lines stand in
 // the text (ScoreLayout), for a writer that changes some lines and keeps
-// every other byte: it then reads the text only through this parser.
+// every other byte: it then reads the text only through this parser. A text
+// changed in one place is parsed again from the parse before it and the
+// lines changed (Score_ParseChange), so that an edit of one key in a large
+// file does not read the file again.
 //
 // Records: a ScoreTrack owns its name and keys (standard containers); the
 // caller owns the list the parser appends to. Nothing here is static.
@@ -77,6 +80,24 @@ struct ScoreLayout {
 // the tracks appended stand.
 bool Score_Parse(const char* text, size_t size, std::vector<ScoreTrack>* tracks, ScoreError* error,
                  ScoreLayout* layout = nullptr);
+// A text changed in one place: from byte `at` on, `removed` bytes of the
+// old text became `added` bytes; the bytes before and after are the same in
+// both.
+struct ScoreChange {
+    size_t at, removed, added;
+};
+
+// The parse of a changed text from the parse of the text before it, reading
+// only the lines the change touched: tracks and layout are the old text's
+// whole parse (layout.tracks.size() tracks), text and size the new text.
+// *newTracks and *newLayout become what Score_Parse gives for the new text
+// alone. False, both left alone, for a change it does not take this way: one
+// that touches a "[name]" line or makes one, or whose lines do not parse;
+// Score_Parse on the whole text then gives the answer (and the error's
+// line). Costs the lines changed and a copy of the parse.
+bool Score_ParseChange(const char* text, size_t size, const ScoreChange& change,
+                       const ScoreTrack* tracks, const ScoreLayout& layout,
+                       std::vector<ScoreTrack>* newTracks, ScoreLayout* newLayout);
 // A whole file's bytes into *text; one that cannot be read gives false, line
 // 0 and the system's reason ("No such file or directory").
 bool Score_ReadText(const char* path, std::string* text, ScoreError* error);
