@@ -17,8 +17,11 @@
 //     of the rows whose key changed, the old and the new text are the same
 //     lines (a last line without a line end may gain one), a new track adding
 //     only its "[name]" line and blank lines before it at the end.
-// At the end the history undoes every edit back to the first text's bytes,
-// and redoes them to the last.
+//   - the new text parsed from the lines that changed (Score_ParseChange),
+//     where the parser takes the change that way, reads as the whole text
+//     does: the same tracks and keys, every line and word where it stands.
+// At the end the history, which keeps only each edit's changed bytes, undoes
+// every edit back to the first text's bytes, and redoes them to the last.
 #include "fuzz_support.h"
 
 #include "score_edit.h"
@@ -138,6 +141,33 @@ void _CheckUntouchedLines(const std::string& before, const std::string& after,
     FUZZ_CHECK(b[i].bytes == "[" + track + "]");
 }
 
+// The parse of `text` from the change that made it out of the text before
+// (its parse `was`, `wasLayout`), when the parser takes it that way, is the
+// whole parse (`tracks`, `layout`).
+void _CheckChangeParse(const std::string& before, const std::string& text,
+                       const std::vector<ScoreTrack>& was, const ScoreLayout& wasLayout,
+                       const std::vector<ScoreTrack>& tracks, const ScoreLayout& layout) {
+    std::vector<ScoreTrack> read;
+    ScoreLayout readLayout;
+    if (!Score_ParseChange(text.data(), text.size(), ScoreEdit_SpanOf(before, text), was.data(),
+                           wasLayout, &read, &readLayout))
+        return;
+    FUZZ_CHECK(read.size() == tracks.size());
+    FUZZ_CHECK(strcmp(readLayout.lineEnd, layout.lineEnd) == 0);
+    FUZZ_CHECK(readLayout.tracks.size() == layout.tracks.size());
+    for (size_t t = 0; t < tracks.size(); t++) {
+        FUZZ_CHECK(read[t].name == tracks[t].name);
+        FUZZ_CHECK(read[t].keys.size() == tracks[t].keys.size());
+        for (size_t k = 0; k < tracks[t].keys.size(); k++)
+            FUZZ_CHECK(_SameKey(read[t].keys[k], tracks[t].keys[k]));
+        const ScoreTrackLines &a = readLayout.tracks[t], &b = layout.tracks[t];
+        FUZZ_CHECK(memcmp(&a.header, &b.header, sizeof a.header) == 0);
+        FUZZ_CHECK(a.keys.size() == b.keys.size());
+        for (size_t k = 0; k < b.keys.size(); k++)
+            FUZZ_CHECK(memcmp(&a.keys[k], &b.keys[k], sizeof a.keys[k]) == 0);
+    }
+}
+
 const float kValues[] = {0.0f,   -0.0f,  1.0f,          -1.0f,        0.1f,
                          1e-7f,  1e-45f, 3.4028235e38f, -26.4000015f, 12.5f,
                          300.0f, 1e10f,  0.333333343f,  16777217.0f};
@@ -150,7 +180,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string first((const char*)data, textSize);
     std::vector<ScoreTrack> tracks;
     ScoreError error;
-    if (!Score_Parse(first.data(), first.size(), &tracks, &error)) return 0;
+    ScoreLayout layout;
+    if (!Score_Parse(first.data(), first.size(), &tracks, &error, &layout)) return 0;
+    // The parse of the text as it stands, for parsing the next one's change.
+    std::vector<ScoreTrack> parsed = tracks;
 
     const uint8_t* edit = nul ? nul + 1 : data + size;
     const uint8_t* end = data + size;
@@ -192,7 +225,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         tracks[index].keys = keys;
 
         std::vector<ScoreTrack> back;
-        FUZZ_CHECK(Score_Parse(written.data(), written.size(), &back, &error));
+        ScoreLayout backLayout;
+        FUZZ_CHECK(Score_Parse(written.data(), written.size(), &back, &error, &backLayout));
         FUZZ_CHECK(back.size() == tracks.size());
         for (size_t t = 0; t < back.size(); t++) {
             FUZZ_CHECK(back[t].name == tracks[t].name);
@@ -201,21 +235,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 FUZZ_CHECK(_SameKey(back[t].keys[k], tracks[t].keys[k]));
         }
         _CheckUntouchedLines(text, written, name, was, keys, added);
-        ScoreEditHistory_Push(&history, {"score.txt", text, written, name, row});
+        _CheckChangeParse(text, written, parsed, layout, back, backLayout);
+        // Undoing the edit is a change the same way.
+        _CheckChangeParse(written, text, back, backLayout, parsed, layout);
+        ScoreEditHistory_Push(&history,
+                              {{ScoreEdit_Change("score.txt", text, written)}, name, row});
         text = written;
+        parsed.swap(back);
+        layout = backLayout;
     }
 
     // Every edit undone gives the first bytes back, every one redone the last.
     const std::string last = text;
     while (const ScoreEditStep* step = ScoreEditHistory_ToUndo(&history)) {
-        FUZZ_CHECK(step->after == text);
-        text = step->before;
+        FUZZ_CHECK(step->files.size() == 1);
+        FUZZ_CHECK(ScoreEdit_Apply(text, step->files[0], true, &text));
         ScoreEditHistory_Undone(&history);
     }
     FUZZ_CHECK(text == first);
     while (const ScoreEditStep* step = ScoreEditHistory_ToRedo(&history)) {
-        FUZZ_CHECK(step->before == text);
-        text = step->after;
+        FUZZ_CHECK(ScoreEdit_Apply(text, step->files[0], false, &text));
         ScoreEditHistory_Redone(&history);
     }
     FUZZ_CHECK(text == last);

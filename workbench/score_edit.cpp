@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <utility>
 
 std::string ScoreEdit_ValueText(float value) {
     // Nine significant digits always read back; fewer may, and a plain
@@ -89,85 +91,129 @@ static bool _ScoreEdit_Writable(const std::vector<track_key>& keys, ScoreError* 
     return true;
 }
 
+// One track's key lines rewritten into *result, which holds the text up to
+// *copied: `was` are the keys the text holds, `lines` where they stand,
+// `keys` the ones it is to hold. Old and new keys are walked side by side,
+// both in ascending rows: a key of both is kept or rewritten in place, an old
+// key alone is taken out with its line, and new keys alone go after the old
+// line before them (before the first old line when they come first), in its
+// columns.
+static void _ScoreEdit_WriteTrack(const std::string& text, const ScoreLayout& layout,
+                                  const std::vector<track_key>& was, const ScoreTrackLines& lines,
+                                  const std::vector<track_key>& keys, std::string* result,
+                                  size_t* copied) {
+    auto copyTo = [&](size_t at) {
+        result->append(text, *copied, at - *copied);
+        *copied = at;
+    };
+    auto lineEnd = [](const ScoreLine& line) { return line.start + line.length + line.ending; };
+    // New keys below row `below`, each a line in the columns of model,
+    // ended as `end` says.
+    size_t next = 0;
+    auto emitNew = [&](long below, const ScoreKeyLine* model, const std::string& end) {
+        for (; next < keys.size() && keys[next].row < below; next++)
+            *result += _ScoreEdit_KeyLine(keys[next], text, model) + end;
+    };
+    // New lines beside a line end as it does.
+    auto endOf = [&](const ScoreLine& line) {
+        return line.ending > 0 ? text.substr(line.start + line.length, line.ending)
+                               : std::string(layout.lineEnd);
+    };
+    if (was.empty()) {
+        copyTo(lineEnd(lines.header));
+        if (lines.header.ending == 0 && !keys.empty()) *result += layout.lineEnd;
+        emitNew(INT32_MAX + 1L, nullptr, layout.lineEnd);
+        return;
+    }
+    // Unchanged lines are copied with the next change, in one piece.
+    for (size_t k = 0; k < was.size(); k++) {
+        const ScoreKeyLine& keyLine = lines.keys[k];
+        const ScoreLine& line = keyLine.line;
+        if (k == 0 && next < keys.size() && keys[next].row < was[0].row) {
+            copyTo(line.start);
+            emitNew(was[0].row, &keyLine, endOf(line));
+        }
+        const track_key* now = nullptr;
+        if (next < keys.size() && keys[next].row == was[k].row) now = &keys[next++];
+        if (!now) {
+            copyTo(line.start);
+            *copied = lineEnd(line); // taken out, line end and all
+        } else if (!_ScoreEdit_SameKey(*now, was[k])) {
+            copyTo(line.start);
+            *result += _ScoreEdit_KeyLine(*now, text, &keyLine, &was[k]);
+            *copied = keyLine.word[2] + keyLine.wordLength[2];
+            copyTo(lineEnd(line)); // its comment and line end
+        }
+        const long below = k + 1 < was.size() ? was[k + 1].row : INT32_MAX + 1L;
+        if (next < keys.size() && keys[next].row < below) {
+            copyTo(lineEnd(line));
+            const std::string end = endOf(line);
+            if (line.ending == 0 && now) *result += end;
+            emitNew(below, &keyLine, end);
+        }
+    }
+}
+
+bool ScoreEdit_SetTracks(const std::string& text, const ScoreTrack* parsed,
+                         const ScoreLayout& layout,
+                         const std::vector<const ScoreTrackKeys*>& tracks, std::string* out,
+                         ScoreError* error) {
+    for (const ScoreTrackKeys* track : tracks) {
+        if (_ScoreEdit_Writable(track->keys, error)) continue;
+        if (tracks.size() > 1) {
+            const std::string message = track->track + ": " + error->message;
+            snprintf(error->message, sizeof error->message, "%s", message.c_str());
+        }
+        return false;
+    }
+    // The keys each track of the text is to have, and the tracks it does
+    // not hold, in the order given.
+    const size_t count = layout.tracks.size();
+    std::map<std::string, size_t> index;
+    for (size_t t = 0; t < count; t++) index[parsed[t].name] = t;
+    std::vector<const ScoreTrackKeys*> of(count, nullptr), added;
+    for (const ScoreTrackKeys* track : tracks) {
+        const auto found = index.find(track->track);
+        if (found != index.end()) {
+            of[found->second] = track;
+            continue;
+        }
+        auto same = [&](const ScoreTrackKeys* a) { return a->track == track->track; };
+        const auto again = std::find_if(added.begin(), added.end(), same);
+        if (again != added.end())
+            *again = track;
+        else
+            added.push_back(track);
+    }
+
+    std::string result;
+    result.reserve(text.size() + text.size() / 8 + 64);
+    size_t copied = 0;
+    for (size_t t = 0; t < count; t++)
+        if (of[t])
+            _ScoreEdit_WriteTrack(text, layout, parsed[t].keys, layout.tracks[t], of[t]->keys,
+                                  &result, &copied);
+    result.append(text, copied, std::string::npos);
+    // New sections at the end, each on a line of its own after a blank one.
+    for (const ScoreTrackKeys* track : added) {
+        if (!result.empty() && result.back() != '\n') result += "\n";
+        if (!result.empty()) result += "\n";
+        result += "[" + track->track + "]\n";
+        for (const track_key& key : track->keys)
+            result += _ScoreEdit_KeyLine(key, text, nullptr) + "\n";
+    }
+    out->swap(result);
+    return true;
+}
+
 bool ScoreEdit_SetKeys(const std::string& text, const std::string& track,
                        const std::vector<track_key>& keys, std::string* out, ScoreError* error) {
     if (!_ScoreEdit_Writable(keys, error)) return false;
     std::vector<ScoreTrack> parsed;
     ScoreLayout layout;
     if (!Score_Parse(text.data(), text.size(), &parsed, error, &layout)) return false;
-    size_t index = 0;
-    while (index < parsed.size() && parsed[index].name != track) index++;
-
-    std::string result;
-    if (index == parsed.size()) {
-        // A new section at the end, on a line of its own.
-        result = text;
-        if (!result.empty() && result.back() != '\n') result += "\n";
-        if (!result.empty()) result += "\n";
-        result += "[" + track + "]\n";
-        for (const track_key& key : keys) result += _ScoreEdit_KeyLine(key, text, nullptr) + "\n";
-        *out = result;
-        return true;
-    }
-    const std::vector<track_key>& was = parsed[index].keys;
-    const ScoreTrackLines& lines = layout.tracks[index];
-
-    // The text is copied up to each place that changes.
-    size_t copied = 0;
-    auto copyTo = [&](size_t at) {
-        result.append(text, copied, at - copied);
-        copied = at;
-    };
-    auto findKey = [](const std::vector<track_key>& list, int row) -> const track_key* {
-        for (const track_key& k : list)
-            if (k.row == row) return &k;
-        return nullptr;
-    };
-    // New keys not in the old list, put after the old key before them.
-    std::vector<track_key> added;
-    for (const track_key& k : keys)
-        if (!findKey(was, k.row)) added.push_back(k);
-    size_t nextAdded = 0;
-    // Writes the added keys below `below` in the columns of model.
-    auto emitAdded = [&](long below, const ScoreKeyLine* model, const std::string& end) {
-        while (nextAdded < added.size() && added[nextAdded].row < below) {
-            result += _ScoreEdit_KeyLine(added[nextAdded], text, model) + end;
-            nextAdded++;
-        }
-    };
-    auto lineEnd = [&](const ScoreLine& line) { return line.start + line.length + line.ending; };
-
-    if (was.empty()) {
-        copyTo(lineEnd(lines.header));
-        if (lines.header.ending == 0 && !added.empty()) result += layout.lineEnd;
-        emitAdded(INT32_MAX + 1L, nullptr, layout.lineEnd);
-    }
-    for (size_t k = 0; k < was.size(); k++) {
-        const ScoreKeyLine& keyLine = lines.keys[k];
-        const ScoreLine& line = keyLine.line;
-        // New lines beside this one end as it does.
-        const std::string end = line.ending > 0 ? text.substr(line.start + line.length, line.ending)
-                                                : std::string(layout.lineEnd);
-        copyTo(line.start);
-        if (k == 0) emitAdded(was[0].row, &keyLine, end);
-        const track_key* now = findKey(keys, was[k].row);
-        if (!now) {
-            copied = lineEnd(line); // removed, line end and all
-        } else if (!_ScoreEdit_SameKey(*now, was[k])) {
-            const size_t rest = keyLine.word[2] + keyLine.wordLength[2];
-            result += _ScoreEdit_KeyLine(*now, text, &keyLine, &was[k]);
-            copied = rest;
-        }
-        copyTo(std::max(copied, lineEnd(line)));
-        const long below = k + 1 < was.size() ? was[k + 1].row : INT32_MAX + 1L;
-        if (nextAdded < added.size() && added[nextAdded].row < below) {
-            if (line.ending == 0 && now) result += end;
-            emitAdded(below, &keyLine, end);
-        }
-    }
-    copyTo(text.size());
-    *out = result;
-    return true;
+    const ScoreTrackKeys edit = {track, keys};
+    return ScoreEdit_SetTracks(text, parsed.data(), layout, {&edit}, out, error);
 }
 
 // ---------------------------------------------------------------------------
@@ -209,9 +255,63 @@ bool ScoreEdit_CycleType(std::vector<track_key>* keys, int row) {
 // ---------------------------------------------------------------------------
 // History
 
-void ScoreEditHistory_Push(ScoreEditHistory* history, const ScoreEditStep& step) {
+// How many bytes a and b have in common from their start (forward) or from
+// their end, at most n; compared a block at a time.
+static size_t _ScoreEdit_Common(const char* a, const char* b, size_t n, bool forward) {
+    enum { kBlock = 256 };
+    size_t same = 0;
+    while (n - same >= kBlock) {
+        const size_t at = forward ? same : n - same - kBlock;
+        if (memcmp(a + at, b + at, kBlock) != 0) break;
+        same += kBlock;
+    }
+    if (forward)
+        while (same < n && a[same] == b[same]) same++;
+    else
+        while (same < n && a[n - 1 - same] == b[n - 1 - same]) same++;
+    return same;
+}
+
+ScoreChange ScoreEdit_SpanOf(const std::string& before, const std::string& after) {
+    const size_t shorter = std::min(before.size(), after.size());
+    const size_t head = _ScoreEdit_Common(before.data(), after.data(), shorter, true);
+    // The common end, within what is left after the common start.
+    const size_t tail =
+        _ScoreEdit_Common(before.data() + before.size() - (shorter - head),
+                          after.data() + after.size() - (shorter - head), shorter - head, false);
+    return {head, before.size() - head - tail, after.size() - head - tail};
+}
+
+ScoreEditChange ScoreEdit_Change(const std::string& file, const std::string& before,
+                                 const std::string& after) {
+    const ScoreChange span = ScoreEdit_SpanOf(before, after);
+    return {file, span.at, before.substr(span.at, span.removed), after.substr(span.at, span.added)};
+}
+
+bool ScoreEdit_Apply(const std::string& text, const ScoreEditChange& change, bool undo,
+                     std::string* out) {
+    const std::string& from = undo ? change.after : change.before;
+    const std::string& to = undo ? change.before : change.after;
+    if (change.at > text.size() || from.size() > text.size() - change.at ||
+        text.compare(change.at, from.size(), from) != 0)
+        return false;
+    std::string result;
+    result.reserve(text.size() - from.size() + to.size());
+    result.append(text, 0, change.at);
+    result += to;
+    result.append(text, change.at + from.size(), std::string::npos);
+    out->swap(result);
+    return true;
+}
+
+ScoreChange ScoreEdit_Span(const ScoreEditChange& change, bool undo) {
+    const size_t before = change.before.size(), after = change.after.size();
+    return {change.at, undo ? after : before, undo ? before : after};
+}
+
+void ScoreEditHistory_Push(ScoreEditHistory* history, ScoreEditStep step) {
     history->redo.clear();
-    history->undo.push_back(step);
+    history->undo.push_back(std::move(step));
     if (history->undo.size() > kScoreEditHistory) history->undo.erase(history->undo.begin());
 }
 
@@ -220,7 +320,7 @@ const ScoreEditStep* ScoreEditHistory_ToUndo(const ScoreEditHistory* history) {
 }
 
 void ScoreEditHistory_Undone(ScoreEditHistory* history) {
-    history->redo.push_back(history->undo.back());
+    history->redo.push_back(std::move(history->undo.back()));
     history->undo.pop_back();
 }
 
@@ -229,11 +329,22 @@ const ScoreEditStep* ScoreEditHistory_ToRedo(const ScoreEditHistory* history) {
 }
 
 void ScoreEditHistory_Redone(ScoreEditHistory* history) {
-    history->undo.push_back(history->redo.back());
+    history->undo.push_back(std::move(history->redo.back()));
     history->redo.pop_back();
 }
 
 void ScoreEditHistory_Clear(ScoreEditHistory* history) {
     history->undo.clear();
     history->redo.clear();
+}
+
+size_t ScoreEditHistory_Bytes(const ScoreEditHistory* history) {
+    size_t bytes = 0;
+    for (const std::vector<ScoreEditStep>* steps : {&history->undo, &history->redo})
+        for (const ScoreEditStep& step : *steps) {
+            bytes += sizeof step + step.what.size() + step.files.size() * sizeof(ScoreEditChange);
+            for (const ScoreEditChange& change : step.files)
+                bytes += change.file.size() + change.before.size() + change.after.size();
+        }
+    return bytes;
 }

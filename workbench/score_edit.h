@@ -11,8 +11,10 @@
 // as the same float ("0.1", "1e-07", "-0").
 //
 // The key functions are the editor's operations on one track's keys, pure
-// and without files. The history keeps, per step, the file's bytes before and
-// after, so undo and redo put back exactly the bytes that were there.
+// and without files. The history keeps, per step and per file it changed,
+// only the bytes that changed (the file's common start and end left out),
+// so that a step costs the lines it changed and not the file's size; undo
+// and redo still put back exactly the bytes that were there.
 //
 // Failure: a text that does not parse gives false and the parser's error
 // ("file:line: message" is the caller's to build), keys that a score cannot
@@ -44,6 +46,23 @@ std::string ScoreEdit_ValueText(float value);
 bool ScoreEdit_SetKeys(const std::string& text, const std::string& track,
                        const std::vector<track_key>& keys, std::string* out, ScoreError* error);
 
+// A track and the keys it is to have.
+struct ScoreTrackKeys {
+    std::string track; // "cube:camera_y"
+    std::vector<track_key> keys;
+};
+// ScoreEdit_SetKeys for several tracks of one text at once, from the text's
+// parse (`parsed` and `layout`, as Score_Parse gave them for this text
+// alone): the text is not parsed again, and the work is the length of the
+// text and of the tracks' keys. Tracks the text does not hold get their
+// sections at its end in the order given; a track given twice takes its last
+// keys. Keys a score cannot hold are refused as by ScoreEdit_SetKeys, the
+// message led by the track's name when several are given.
+bool ScoreEdit_SetTracks(const std::string& text, const ScoreTrack* parsed,
+                         const ScoreLayout& layout,
+                         const std::vector<const ScoreTrackKeys*>& tracks, std::string* out,
+                         ScoreError* error);
+
 // The score file that holds a track: its group (the part of the name before
 // ":", the whole name without one) and ".txt": "cube:camera_x" is "cube.txt".
 std::string ScoreEdit_FileOf(const std::string& track);
@@ -63,11 +82,32 @@ int ScoreEdit_KeyAtOrBefore(const std::vector<track_key>& keys, int row);
 
 // ---- history
 
+// What a step changed in one file: from byte `at` on, the bytes `before`
+// became the bytes `after`; the file's bytes before `at` and after them are
+// the same on both sides and are not kept.
+struct ScoreEditChange {
+    std::string file; // file name in the score folder, "cube.txt"
+    size_t at;
+    std::string before, after;
+};
+// Where two texts differ: their common start and end left out.
+ScoreChange ScoreEdit_SpanOf(const std::string& before, const std::string& after);
+// The change from one text to another: their common start and end left out.
+ScoreEditChange ScoreEdit_Change(const std::string& file, const std::string& before,
+                                 const std::string& after);
+// The text on the other side of the change: from the text after it, the
+// text before (undo), or from the text before, the one after. False, *out
+// left alone, when text does not hold the change's bytes where it says.
+bool ScoreEdit_Apply(const std::string& text, const ScoreEditChange& change, bool undo,
+                     std::string* out);
+// Where the change stands for the parser, going back (undo) or forward.
+ScoreChange ScoreEdit_Span(const ScoreEditChange& change, bool undo);
+
+// One step: every file one edit changed, taken back and put back together.
 struct ScoreEditStep {
-    std::string file;          // file name in the score folder, "cube.txt"
-    std::string before, after; // the file's whole bytes
-    std::string track;         // the track edited, for the status line
-    int row;                   // the row edited
+    std::vector<ScoreEditChange> files; // in the score's order, at least one
+    std::string what;                   // the tracks edited, for the status line
+    int row;                            // the row edited
 };
 
 // Steps that can be undone, newest last, and the ones undone that can be
@@ -77,12 +117,15 @@ enum { kScoreEditHistory = 256 };
 struct ScoreEditHistory {
     std::vector<ScoreEditStep> undo, redo;
 };
-void ScoreEditHistory_Push(ScoreEditHistory* history, const ScoreEditStep& step);
-// The step to undo (its `before` is the text to put back), or null; the
-// caller applies it and then calls ScoreEditHistory_Undone.
+void ScoreEditHistory_Push(ScoreEditHistory* history, ScoreEditStep step);
+// The step to undo (its changes' `before` are the bytes to put back), or
+// null; the caller applies it and then calls ScoreEditHistory_Undone.
 const ScoreEditStep* ScoreEditHistory_ToUndo(const ScoreEditHistory* history);
 void ScoreEditHistory_Undone(ScoreEditHistory* history);
-// The step to redo (its `after` is the text to put back), or null.
+// The step to redo (its changes' `after` are the bytes to put back), or null.
 const ScoreEditStep* ScoreEditHistory_ToRedo(const ScoreEditHistory* history);
 void ScoreEditHistory_Redone(ScoreEditHistory* history);
 void ScoreEditHistory_Clear(ScoreEditHistory* history);
+// The memory the steps hold, undo and redo together, in bytes: the records
+// and the bytes of their strings.
+size_t ScoreEditHistory_Bytes(const ScoreEditHistory* history);

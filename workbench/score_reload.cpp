@@ -5,6 +5,8 @@
 #include "ruvo/ruvo-file.h"
 #include "ruvo/ruvo-log.h"
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 // The build gives the score's folder and its files in compiling order
@@ -161,13 +163,22 @@ static std::string error_;
 static int errorFile_ = -1;
 static std::vector<std::string> warnings_;
 
-// The score's files as last read in full: the bytes of the score in force.
+// The score's files as last read or written: the bytes of the score in force,
+// and where each file's lines stand (its layout as it parses alone; its
+// tracks are the next layouts_[i].tracks.size() of inForce_.score). Before
+// the first read, every file is empty and holds no track.
 static std::vector<std::string> texts_;
+static std::vector<ScoreLayout> layouts_;
+// A score has been read since the start (until then the compiled keys play
+// and there are no bytes to edit).
+static bool scoreRead_ = false;
 static ScoreEditHistory history_;
 static bool historyCleared_ = false;
-// Another score in force in place of the working one (ScoreReload_Swap).
+// Another score in force in place of the working one (ScoreReload_Swap), and
+// the working score's tracks, kept aside meanwhile.
 static bool swapped_ = false;
 static bool swapEnded_ = false;
+static std::vector<ScoreTrack> aside_;
 
 static std::string _ScoreReload_Path(size_t file) {
     return dir_ + "/" + ScoreReload_FileNames()[file];
@@ -199,44 +210,129 @@ static bool _ScoreReload_ReadTexts(std::vector<std::string>* texts, _ScoreReload
     return true;
 }
 
-// Parses texts, file by file in order; false with *fault.
+// Parses texts, file by file in order, each file's layout into *layouts;
+// false with *fault.
 static bool _ScoreReload_Parse(const std::vector<std::string>& texts,
-                               std::vector<ScoreTrack>* parsed, _ScoreReloadFault* fault) {
+                               std::vector<ScoreTrack>* parsed, std::vector<ScoreLayout>* layouts,
+                               _ScoreReloadFault* fault) {
+    layouts->assign(texts.size(), ScoreLayout());
     for (size_t i = 0; i < texts.size(); i++) {
         ScoreError error;
-        if (Score_Parse(texts[i].data(), texts[i].size(), parsed, &error)) continue;
+        if (Score_Parse(texts[i].data(), texts[i].size(), parsed, &error, &(*layouts)[i])) continue;
         *fault = _ScoreReload_Fault(i, error);
         return false;
     }
     return true;
 }
 
-static void _ScoreReload_PutInForce(std::vector<ScoreTrack>* parsed,
-                                    const std::vector<std::string>& texts) {
-    ScoreInForce_Take(&inForce_, parsed, &warnings_);
-    texts_ = texts;
+// The index in inForce_.score of a file's first track.
+static size_t _ScoreReload_FirstTrack(size_t file) {
+    size_t first = 0;
+    for (size_t i = 0; i < file; i++) first += layouts_[i].tracks.size();
+    return first;
+}
+
+// A file that changed (read again, or written by a step): its new bytes,
+// where they differ from the bytes in force, and, once parsed from that
+// change, its tracks and layout.
+struct _ScoreReloadWrite {
+    int file;
+    std::string text;
+    ScoreChange change;
+    std::vector<ScoreTrack> tracks;
+    ScoreLayout layout;
+};
+
+// Parses changed files, each from its change where the parser can (the other
+// files keep their tracks), or else the whole score with the new bytes into
+// *whole and *layouts (*parsedWhole then true). False with *fault when it
+// does not parse.
+static bool _ScoreReload_ParseWrites(std::vector<_ScoreReloadWrite>* writes, bool* parsedWhole,
+                                     std::vector<ScoreTrack>* whole,
+                                     std::vector<ScoreLayout>* layouts, _ScoreReloadFault* fault) {
+    *parsedWhole = false;
+    for (_ScoreReloadWrite& write : *writes) {
+        const ScoreTrack* tracks = inForce_.score.data() + _ScoreReload_FirstTrack(write.file);
+        if (!Score_ParseChange(write.text.data(), write.text.size(), write.change, tracks,
+                               layouts_[write.file], &write.tracks, &write.layout)) {
+            *parsedWhole = true;
+            break;
+        }
+    }
+    if (!*parsedWhole) return true;
+    std::vector<std::string> texts = texts_;
+    for (const _ScoreReloadWrite& write : *writes) texts[write.file] = write.text;
+    return _ScoreReload_Parse(texts, whole, layouts, fault);
+}
+
+// Puts changed files in force: their bytes, their tracks in place of the ones
+// they had (the other files' tracks move over as they are), or the score
+// parsed whole.
+static void _ScoreReload_TakeWrites(std::vector<_ScoreReloadWrite>* writes, bool parsedWhole,
+                                    std::vector<ScoreTrack>* whole,
+                                    std::vector<ScoreLayout>* layouts) {
+    if (parsedWhole) {
+        layouts_.swap(*layouts);
+    } else {
+        std::vector<ScoreTrack> score;
+        score.reserve(inForce_.score.size());
+        size_t at = 0;
+        for (size_t file = 0; file < layouts_.size(); file++) {
+            const size_t count = layouts_[file].tracks.size();
+            _ScoreReloadWrite* written = nullptr;
+            for (_ScoreReloadWrite& write : *writes)
+                if (write.file == (int)file) written = &write;
+            if (written) {
+                for (ScoreTrack& track : written->tracks) score.push_back(std::move(track));
+                layouts_[file] = std::move(written->layout);
+            } else {
+                for (size_t t = at; t < at + count; t++)
+                    score.push_back(std::move(inForce_.score[t]));
+            }
+            at += count;
+        }
+        whole->swap(score);
+    }
+    // A moved track's keys stay where they are, so the records that point
+    // at them stay good until they are pointed at them again.
+    ScoreInForce_Take(&inForce_, whole, &warnings_);
+    for (_ScoreReloadWrite& write : *writes) texts_[write.file].swap(write.text);
 }
 
 // Reads the whole score and puts it in force, or keeps the one in force and
-// holds the fault as the error shown.
+// holds the fault as the error shown. The files that differ from the bytes in
+// force are parsed from their changes where the parser can, so that a change
+// of a few lines in a large file costs its reading and not a parse.
 static ScoreReloadResult _ScoreReload_Read() {
     std::vector<std::string> texts;
-    std::vector<ScoreTrack> parsed;
+    std::vector<_ScoreReloadWrite> changed;
+    bool parsedWhole = false;
+    std::vector<ScoreTrack> whole;
+    std::vector<ScoreLayout> layouts;
     _ScoreReloadFault fault;
-    if (!_ScoreReload_ReadTexts(&texts, &fault) || !_ScoreReload_Parse(texts, &parsed, &fault)) {
+    bool ok = _ScoreReload_ReadTexts(&texts, &fault);
+    if (ok) {
+        for (size_t i = 0; i < texts.size(); i++) {
+            if (texts[i] == texts_[i]) continue;
+            const ScoreChange change = ScoreEdit_SpanOf(texts_[i], texts[i]);
+            changed.push_back({(int)i, std::move(texts[i]), change, {}, {}});
+        }
+        ok = _ScoreReload_ParseWrites(&changed, &parsedWhole, &whole, &layouts, &fault);
+    }
+    if (!ok) {
         error_ = fault.message;
         errorFile_ = fault.file;
         Log_InfoF("workbench: %s (in %s; the score in force stays)\n", error_.c_str(),
                   dir_.c_str());
         return ScoreReloadFailed;
     }
-    const size_t count = parsed.size();
-    _ScoreReload_PutInForce(&parsed, texts);
+    _ScoreReload_TakeWrites(&changed, parsedWhole, &whole, &layouts);
+    scoreRead_ = true;
     error_.clear();
     errorFile_ = -1;
     if (!history_.undo.empty() || !history_.redo.empty()) historyCleared_ = true;
     ScoreEditHistory_Clear(&history_);
-    Log_InfoF("workbench: score read, %zu tracks from %s\n", count, dir_.c_str());
+    Log_InfoF("workbench: score read, %zu tracks from %s\n", inForce_.score.size(), dir_.c_str());
     for (const std::string& warning : warnings_)
         Log_InfoF("workbench: warning: %s\n", warning.c_str());
     return ScoreReloadRead;
@@ -250,6 +346,10 @@ ScoreReloadResult ScoreReload_Start(const std::string& dir, double now) {
     error_.clear();
     warnings_.clear();
     ScoreInForce_Init(&inForce_, kTrackTable, kTrackTableSize);
+    const size_t files = ScoreReload_FileNames().size();
+    texts_.assign(files, std::string());
+    layouts_.assign(files, ScoreLayout{{}, "\n"});
+    scoreRead_ = false;
     std::vector<std::string> paths;
     for (const std::string& name : ScoreReload_FileNames()) paths.push_back(dir_ + "/" + name);
     ScoreWatch_Init(&watch_, paths, now);
@@ -277,11 +377,14 @@ void ScoreReload_Stop() {
     if (!started_) return;
     started_ = false;
     swapped_ = false;
+    aside_.clear();
     ScoreInForce_Restore(&inForce_);
     error_.clear();
     errorFile_ = -1;
     warnings_.clear();
     texts_.clear();
+    layouts_.clear();
+    scoreRead_ = false;
     ScoreEditHistory_Clear(&history_);
     historyCleared_ = false;
 }
@@ -296,49 +399,104 @@ static int _ScoreReload_FileIndex(const std::string& file) {
     return -1;
 }
 
-// Puts text in the file and in force, or refuses (see ScoreReload_Edit).
-// The error shown stays: another file's error stands until that file is
-// mended, and no edit is made to a file that does not parse.
-static bool _ScoreReload_Write(int file, const std::string& text, std::string* message) {
-    const std::string& name = ScoreReload_FileNames()[file];
-    if (swapped_) {
-        *message = "edit refused: the working score is swapped out; swap back first";
-        return false;
-    }
-    if (errorFile_ == file) {
-        *message = "edit refused: fix " + error_;
-        return false;
-    }
-    std::string onDisk;
-    ScoreError unread;
-    if (!Score_ReadText(_ScoreReload_Path(file).c_str(), &onDisk, &unread) ||
-        onDisk != texts_[file]) {
-        *message = "edit refused: " + name + " was changed outside the workbench; read again";
-        // The outside change is taken in now; the watcher need not see it again.
+// The refusal of a step that would write a file changed since it was read
+// (a text editor saved it): the change is taken in now (the history is then
+// cleared), and the watcher need not see it again. False when every file is
+// as read.
+static bool _ScoreReload_ChangedOutside(const std::vector<_ScoreReloadWrite>& writes,
+                                        std::string* message) {
+    for (const _ScoreReloadWrite& write : writes) {
+        std::string onDisk;
+        ScoreError unread;
+        if (Score_ReadText(_ScoreReload_Path(write.file).c_str(), &onDisk, &unread) &&
+            onDisk == texts_[write.file])
+            continue;
+        *message = "edit refused: " + ScoreReload_FileNames()[write.file] +
+                   " was changed outside the workbench; read again";
         _ScoreReload_Read();
         ScoreWatch_Init(&watch_, watch_.paths, watch_.lastLook);
-        return false;
+        return true;
     }
-    std::vector<std::string> texts = texts_;
-    texts[file] = text;
-    std::vector<ScoreTrack> parsed;
+    return false;
+}
+
+// Writes every file of the step as one (File_CommitAll): all or none.
+// False with *message naming the file and the system's reason.
+static bool _ScoreReload_Commit(const std::vector<_ScoreReloadWrite>& writes,
+                                std::string* message) {
+    std::vector<FileWrite> files(writes.size());
+    char reason[512] = "";
+    size_t opened = 0;
+    bool ok = true;
+    for (; ok && opened < writes.size(); opened++) {
+        const std::string path = _ScoreReload_Path(writes[opened].file);
+        const std::string& text = writes[opened].text;
+        if (!File_Open(&files[opened], path.c_str(), reason, sizeof reason)) {
+            ok = false;
+            break;
+        }
+        // A write refused at once (a size limit met mid-file) says why now,
+        // before another call can change errno; the rest surface when the
+        // files are closed.
+        if (!text.empty() &&
+            fwrite(text.data(), 1, text.size(), files[opened].file) != text.size()) {
+            snprintf(reason, sizeof reason, "cannot write %s: %s", path.c_str(),
+                     strerror(errno ? errno : EIO));
+            ok = false;
+        }
+    }
+    if (ok) ok = File_CommitAll(files.data(), files.size(), reason, sizeof reason);
+    if (!ok) {
+        for (size_t i = 0; i < opened; i++) File_Discard(&files[i]);
+        *message = std::string("edit not written: ") + reason;
+    }
+    return ok;
+}
+
+// Writes the files of a step and puts them in force, or refuses (see
+// ScoreReload_Edit). The error shown stays: another file's error stands
+// until that file is mended; no file in error is among the writes.
+static bool _ScoreReload_WriteStep(std::vector<_ScoreReloadWrite>* writes, std::string* message) {
+    if (_ScoreReload_ChangedOutside(*writes, message)) return false;
+    bool parsedWhole;
+    std::vector<ScoreTrack> whole;
+    std::vector<ScoreLayout> layouts;
     _ScoreReloadFault fault;
-    if (!_ScoreReload_Parse(texts, &parsed, &fault)) {
+    if (!_ScoreReload_ParseWrites(writes, &parsedWhole, &whole, &layouts, &fault)) {
         *message = "edit refused: " + fault.message;
         return false;
     }
-    char failure[512];
-    if (!File_WriteWhole(_ScoreReload_Path(file).c_str(), text.data(), text.size(), failure,
-                         sizeof failure)) {
-        *message = std::string("edit not written: ") + failure;
-        return false;
-    }
-    _ScoreReload_PutInForce(&parsed, texts);
-    // Our own rename is no change from outside.
-    watch_.stamps[file] = ScoreReload_StampOf(_ScoreReload_Path(file));
+    if (!_ScoreReload_Commit(*writes, message)) return false;
+    _ScoreReload_TakeWrites(writes, parsedWhole, &whole, &layouts);
+    // Our own renames are no change from outside.
+    for (const _ScoreReloadWrite& write : *writes)
+        watch_.stamps[write.file] = ScoreReload_StampOf(_ScoreReload_Path(write.file));
     for (const std::string& warning : warnings_)
         Log_InfoF("workbench: warning: %s\n", warning.c_str());
     return true;
+}
+
+// The refusal of an edit while another score plays: the keys in force are
+// not the files'.
+static bool _ScoreReload_SwappedOut(std::string* message) {
+    if (!swapped_) return false;
+    *message = "edit refused: the working score is swapped out; swap back first";
+    return true;
+}
+
+// The refusal of an edit of a file that does not parse: its error line.
+static bool _ScoreReload_InError(int file, std::string* message) {
+    if (errorFile_ != file) return false;
+    *message = "edit refused: fix " + error_;
+    return true;
+}
+
+// The files of a step, for the status line: "cube.txt, fog.txt".
+static std::string _ScoreReload_FilesOf(const ScoreEditStep& step) {
+    std::string files;
+    for (const ScoreEditChange& change : step.files)
+        files += (files.empty() ? "" : ", ") + change.file;
+    return files;
 }
 
 bool ScoreReload_Edit(const std::vector<ScoreTrackKeys>& tracks, int row, std::string* message) {
@@ -346,39 +504,58 @@ bool ScoreReload_Edit(const std::vector<ScoreTrackKeys>& tracks, int row, std::s
         *message = "nothing to edit";
         return false;
     }
-    const std::string name = ScoreEdit_FileOf(tracks[0].track);
-    const int file = _ScoreReload_FileIndex(name);
-    if (!started_ || file < 0) {
-        *message = "edit refused: no score file " + name;
-        return false;
-    }
-    std::string text = texts_[file], what;
+    if (_ScoreReload_SwappedOut(message)) return false;
+    // The tracks of each file, in the score's order.
+    std::vector<std::vector<const ScoreTrackKeys*>> byFile(ScoreReload_FileNames().size());
     for (const ScoreTrackKeys& edit : tracks) {
-        if (ScoreEdit_FileOf(edit.track) != name) {
-            *message = "edit refused: " + edit.track + " is not in " + name;
+        const std::string name = ScoreEdit_FileOf(edit.track);
+        const int file = _ScoreReload_FileIndex(name);
+        if (!started_ || file < 0) {
+            *message = "edit refused: no score file " + name;
             return false;
         }
+        if (!scoreRead_) {
+            *message = "edit refused: fix " + error_;
+            return false;
+        }
+        byFile[file].push_back(&edit);
+    }
+    std::string what;
+    if (tracks.size() > 3)
+        what = std::to_string(tracks.size()) + " tracks";
+    else
+        for (const ScoreTrackKeys& edit : tracks) what += (what.empty() ? "" : ", ") + edit.track;
+
+    std::vector<_ScoreReloadWrite> writes;
+    ScoreEditStep step = {{}, what, row};
+    for (size_t file = 0; file < byFile.size(); file++) {
+        if (byFile[file].empty()) continue;
+        if (_ScoreReload_InError((int)file, message)) return false;
+        const std::string& before = texts_[file];
+        std::string after;
         ScoreError error;
-        std::string next;
-        if (!ScoreEdit_SetKeys(text, edit.track, edit.keys, &next, &error)) {
+        if (!ScoreEdit_SetTracks(before, inForce_.score.data() + _ScoreReload_FirstTrack(file),
+                                 layouts_[file], byFile[file], &after, &error)) {
             *message = "edit refused: " + _ScoreReload_Fault(file, error).message;
             return false;
         }
-        text.swap(next);
-        what += (what.empty() ? "" : ", ") + edit.track;
+        if (after == before) continue;
+        step.files.push_back(ScoreEdit_Change(ScoreReload_FileNames()[file], before, after));
+        writes.push_back(
+            {(int)file, std::move(after), ScoreEdit_Span(step.files.back(), false), {}, {}});
     }
-    const std::string before = texts_[file];
-    if (text == before) {
+    if (writes.empty()) {
         *message = "no change: " + what + " at row " + std::to_string(row) + " as it is";
         return false;
     }
-    if (!_ScoreReload_Write(file, text, message)) return false;
-    ScoreEditHistory_Push(&history_, {name, before, text, what, row});
-    *message = name + ": " + what + " at row " + std::to_string(row);
+    if (!_ScoreReload_WriteStep(&writes, message)) return false;
+    *message = _ScoreReload_FilesOf(step) + ": " + what + " at row " + std::to_string(row);
+    ScoreEditHistory_Push(&history_, std::move(step));
     return true;
 }
 
-// Undo (the step's bytes before) or redo (its bytes after), as an edit.
+// Undo (each file's bytes before the step) or redo (its bytes after), as an
+// edit.
 static bool _ScoreReload_Step(bool undo, std::string* message) {
     const ScoreEditStep* step =
         undo ? ScoreEditHistory_ToUndo(&history_) : ScoreEditHistory_ToRedo(&history_);
@@ -386,10 +563,25 @@ static bool _ScoreReload_Step(bool undo, std::string* message) {
         *message = undo ? "nothing to undo" : "nothing to redo";
         return false;
     }
+    if (_ScoreReload_SwappedOut(message)) return false;
     const std::string what =
-        step->file + ": " + step->track + " at row " + std::to_string(step->row);
-    const std::string& text = undo ? step->before : step->after;
-    if (!_ScoreReload_Write(_ScoreReload_FileIndex(step->file), text, message)) return false;
+        _ScoreReload_FilesOf(*step) + ": " + step->what + " at row " + std::to_string(step->row);
+    std::vector<_ScoreReloadWrite> writes;
+    for (const ScoreEditChange& change : step->files) {
+        const int file = _ScoreReload_FileIndex(change.file);
+        if (_ScoreReload_InError(file, message)) return false;
+        std::string text;
+        if (!ScoreEdit_Apply(texts_[file], change, undo, &text)) {
+            // Every read of a change from outside clears the history: a
+            // step that does not fit is a fault of ours, told, not written.
+            *message = std::string(undo ? "nothing to undo: " : "nothing to redo: ") + change.file +
+                       " is not as the history has it";
+            ScoreEditHistory_Clear(&history_);
+            return false;
+        }
+        writes.push_back({file, std::move(text), ScoreEdit_Span(change, undo), {}, {}});
+    }
+    if (!_ScoreReload_WriteStep(&writes, message)) return false;
     if (undo)
         ScoreEditHistory_Undone(&history_);
     else
@@ -418,11 +610,18 @@ const std::string& ScoreReload_Text(const std::string& file) {
     return i >= 0 && (size_t)i < texts_.size() ? texts_[i] : none;
 }
 
+size_t ScoreReload_HistoryBytes() {
+    return ScoreEditHistory_Bytes(&history_);
+}
+
 // ---------------------------------------------------------------------------
 // Another score in force for a while
 
 bool ScoreReload_Swap(std::vector<ScoreTrack>* parsed) {
     if (!started_) return false;
+    // The working tracks move aside whole: their keys stay where the records
+    // point until the swapped score is put in force over them.
+    if (!swapped_) aside_.swap(inForce_.score);
     ScoreInForce_Take(&inForce_, parsed, &warnings_);
     swapped_ = true;
     return true;
@@ -431,11 +630,7 @@ bool ScoreReload_Swap(std::vector<ScoreTrack>* parsed) {
 void ScoreReload_SwapBack() {
     if (!swapped_) return;
     swapped_ = false;
-    // The texts are those of the last score put in force: they parse.
-    std::vector<ScoreTrack> parsed;
-    _ScoreReloadFault fault;
-    if (_ScoreReload_Parse(texts_, &parsed, &fault))
-        ScoreInForce_Take(&inForce_, &parsed, &warnings_);
+    ScoreInForce_Take(&inForce_, &aside_, &warnings_);
 }
 
 bool ScoreReload_Swapped() {

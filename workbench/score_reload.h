@@ -105,32 +105,38 @@ void ScoreReload_Stop();
 
 // ---- edits
 
-// The workbench's edits go through here so that the file and the show never
-// disagree: the track's file is written whole (ruvo-file) with only the
-// changed key lines different, and only then is the new score put in force.
-// The watcher takes the new file as seen, and the step goes on the history.
-// Refused, with *message, and nothing changed:
-// - while the track's file does not parse (its error line);
-// - when the file on disk is no longer the bytes last read (a text editor
-//   saved it): the score is then read again and the history cleared;
-// - when the write fails (its reason: no permission, disk full, ...);
-// - when the keys are those the file has ("no change: ..."): nothing written.
+// The workbench's edits go through here so that the files and the show
+// never disagree. One edit sets the keys of tracks of any of the score's
+// files: each file whose bytes change is written whole (ruvo-file) with only
+// the changed key lines different, all of them or none (File_CommitAll);
+// files whose bytes stay are not touched. Only then is the new score put in
+// force, the watcher takes the new files as seen, and the edit goes on the
+// history as one step holding every file it changed. The files written are
+// parsed again from the lines that changed where the parser can
+// (Score_ParseChange), so that an edit costs the size of the files it
+// writes, not a parse of them.
+// Refused, with *message, and no file nor key in memory changed:
+// - while a file it would change does not parse (its error line);
+// - when a file it would write is no longer the bytes last read (a text
+//   editor saved it): the score is then read again and the history cleared;
+// - when a write fails (its reason, naming the file: no permission, disk
+//   full, a file-size limit, ...);
+// - when the keys are those the files have ("no change: ..."): nothing
+//   written.
 // On success *message says what was done ("cube.txt: cube:camera_y at
-// row 400"). The watch must have been started.
-struct ScoreTrackKeys {
-    std::string track; // "cube:camera_y"
-    std::vector<track_key> keys;
-};
-// The tracks take the keys given, all in one file, as one step of the history.
+// row 400"; "cube.txt, fog.txt: 83 tracks at row 400" for more than three
+// tracks). The watch must have been started. ScoreTrackKeys is score_edit's.
 bool ScoreReload_Edit(const std::vector<ScoreTrackKeys>& tracks, int row, std::string* message);
-// The last edit taken back, or the last undone put back again: the file's
-// bytes exactly as they were. False with *message when there is none or when
-// it is refused as an edit is.
+// The last edit taken back, or the last undone put back again: every file of
+// the step with its bytes exactly as they were, written all or none. False
+// with *message when there is none or when it is refused as an edit is.
 bool ScoreReload_Undo(std::string* message);
 bool ScoreReload_Redo(std::string* message);
 // True once after a read of a change made outside cleared a history that
 // held steps.
 bool ScoreReload_HistoryCleared();
+// The bytes the history's steps hold, undo and redo together.
+size_t ScoreReload_HistoryBytes();
 // The bytes of a score file as last read ("cube.txt"); empty when unknown.
 const std::string& ScoreReload_Text(const std::string& file);
 
@@ -143,8 +149,8 @@ const std::string& ScoreReload_Text(const std::string& file);
 // the working score comes back, then the change is read as usual, and
 // ScoreReload_SwapEnded says so once. False when the watch is not started.
 bool ScoreReload_Swap(std::vector<ScoreTrack>* parsed);
-// The working score back in force: the bytes last read, parsed again, the
-// very keys of before. Nothing when no other score plays.
+// The working score back in force: the very keys of before, kept aside while
+// the other score played. Nothing when no other score plays.
 void ScoreReload_SwapBack();
 bool ScoreReload_Swapped();
 // True once after a change in the files ended a swap.

@@ -2,11 +2,14 @@
 // force over the compiled-in tracks (and taking it out again), reading the
 // real score folder, and on a fixture score of our own a score that breaks
 // and mends, edits and their undoing (a score file that is a link among
-// them), and "2" writing the tracks the show plays.
+// them, an edit of several files as one step, a whole-score edit that a
+// file-size limit stops at its third file), and "2" writing the tracks the
+// show plays.
 #include "rocket_tracks.h"
 #include "score_reload.h"
 #include "track_table.h"
 #include "editor.h"
+#include "passage.h"
 
 #include "rocket/device.h"
 #include "rocket/score.h"
@@ -541,6 +544,193 @@ TEST_F(ScoreReloadTest, AFailedWriteChangesNothing) {
     size_t files = 0;
     for (const auto& entry : fs::directory_iterator(score)) files += entry.is_regular_file();
     EXPECT_EQ(files, ScoreReload_FileNames().size()) << "no temporary file left";
+}
+
+// Every track's keys as they are in force, in table order.
+std::vector<std::vector<track_key>> KeysInForce() {
+    std::vector<std::vector<track_key>> keys;
+    for (int i = 0; i < kTrackTableSize; i++) keys.push_back(KeysOf(*kTrackTable[i].track));
+    return keys;
+}
+
+bool SameKeysInForce(const std::vector<std::vector<track_key>>& keys) {
+    for (int i = 0; i < kTrackTableSize; i++)
+        if (!SameKeys(KeysOf(*kTrackTable[i].track), keys[i])) return false;
+    return true;
+}
+
+// Every score file's bytes, in the score's order.
+std::vector<std::string> ReadScore(const fs::path& score) {
+    std::vector<std::string> texts;
+    for (const std::string& name : ScoreReload_FileNames()) texts.push_back(ReadText(score / name));
+    return texts;
+}
+
+// An edit of tracks in several files: the files whose bytes change are
+// written, the others not touched, and the edit is one step that one undo
+// takes back in every file and one redo puts back. A file in error refuses
+// the whole edit.
+TEST_F(ScoreReloadTest, AnEditOfSeveralFilesIsOneStep) {
+    const fs::path score = FixtureScore();
+    const std::vector<std::string> original = ReadScore(score);
+    std::vector<ScoreFileStamp> stamps;
+    for (const std::string& name : ScoreReload_FileNames())
+        stamps.push_back(ScoreReload_StampOf((score / name).string()));
+    ASSERT_EQ(ScoreReload_Start(score.string(), 0.0), ScoreReloadRead);
+    const auto before = KeysInForce();
+    const std::vector<track_key> y = KeysOf(cube_camera_y), fog = KeysOf(fog_end),
+                                 wire = KeysOf(wire_rotation);
+    const int row = y[5].row + 1;
+    const std::vector<ScoreTrackKeys> edits = {
+        {"fog:end", ScoreEdit_PutKey(fog, row, fog[0].value + 1)},
+        {"cube:camera_y", ScoreEdit_PutKey(y, row, 77.5f)},
+        {"scene", KeysOf(scene)}, // as it is: scene.txt stays
+        {"wire:rotation", ScoreEdit_PutKey(wire, row, wire[0].value + 2)},
+    };
+    std::string message;
+    ASSERT_TRUE(ScoreReload_Edit(edits, row, &message)) << message;
+    EXPECT_EQ(message, "wire.txt, cube.txt, fog.txt: 4 tracks at row " + std::to_string(row));
+    EXPECT_EQ(sync_get_val(cube_camera_y, row), 77.5);
+    EXPECT_EQ(sync_get_val(fog_end, row), (double)(fog[0].value + 1));
+    EXPECT_EQ(sync_get_val(wire_rotation, row), (double)(wire[0].value + 2));
+    const std::vector<std::string> edited = ReadScore(score);
+    const std::vector<std::string>& names = ScoreReload_FileNames();
+    for (size_t i = 0; i < names.size(); i++) {
+        SCOPED_TRACE(names[i]);
+        const bool changed =
+            names[i] == "wire.txt" || names[i] == "cube.txt" || names[i] == "fog.txt";
+        EXPECT_EQ(edited[i] != original[i], changed);
+        EXPECT_EQ(ScoreReload_Text(names[i]), edited[i]);
+        if (!changed) {
+            EXPECT_TRUE(
+                ScoreReload_SameStamp(stamps[i], ScoreReload_StampOf((score / names[i]).string())))
+                << "not written";
+        }
+    }
+    EXPECT_EQ(ScoreReload_Update(1.0), ScoreReloadNothing) << "our own writes";
+
+    ASSERT_TRUE(ScoreReload_Undo(&message)) << message;
+    EXPECT_EQ(message,
+              "undone: wire.txt, cube.txt, fog.txt: 4 tracks at row " + std::to_string(row));
+    EXPECT_EQ(ReadScore(score), original);
+    EXPECT_TRUE(SameKeysInForce(before));
+    EXPECT_FALSE(ScoreReload_Undo(&message)) << "one step";
+    ASSERT_TRUE(ScoreReload_Redo(&message)) << message;
+    EXPECT_EQ(ReadScore(score), edited);
+    EXPECT_EQ(sync_get_val(fog_end, row), (double)(fog[0].value + 1));
+    EXPECT_EQ(ScoreReload_Update(2.0), ScoreReloadNothing);
+
+    // scene.txt broken outside: an edit that would write it is refused
+    // whole, the other files not written either.
+    const fs::path scenePath = score / "scene.txt";
+    Replace(scenePath, "[scene]", "[scene");
+    ASSERT_EQ(ScoreReload_Update(3.0), ScoreReloadFailed);
+    const std::string error = ScoreReload_Error();
+    std::vector<track_key> changedScene = KeysOf(scene);
+    changedScene.back().row += 1;
+    EXPECT_FALSE(ScoreReload_Edit({edits[0], {"scene", changedScene}}, row, &message));
+    EXPECT_EQ(message, "edit refused: fix " + error);
+    std::vector<std::string> now = ReadScore(score);
+    for (size_t i = 0; i < names.size(); i++)
+        if (names[i] != "scene.txt") {
+            EXPECT_EQ(now[i], edited[i]) << names[i];
+        }
+}
+
+// Rows inserted in the whole score (every track of the show, as the
+// workbench's whole-score insertion gives them) under a file-size limit that
+// the third file written meets: no file changed, nothing in memory changed,
+// the reason shown. Without the limit the same edit goes through, and one
+// undo gives every file back.
+TEST_F(ScoreReloadTest, AWholeScoreEditTheThirdFileCannotTakeChangesNothing) {
+    const fs::path score = FixtureScore();
+    ASSERT_EQ(ScoreReload_Start(score.string(), 0.0), ScoreReloadRead);
+    const int at = 64, count = 16;
+    std::vector<ScoreTrackKeys> edits;
+    for (int i = 0; i < kTrackTableSize; i++) {
+        PassageKeys keys;
+        std::string reason;
+        ASSERT_TRUE(Passage_InsertRows(KeysOf(*kTrackTable[i].track), at, count, &keys, &reason))
+            << reason;
+        edits.push_back({kTrackTable[i].name, keys});
+    }
+    // The files the edit writes, in the order written (the score's), and
+    // their new sizes, by the same writer on the bytes read.
+    const std::vector<std::string> original = ReadScore(score);
+    const std::vector<std::string>& names = ScoreReload_FileNames();
+    std::vector<std::string> written;
+    std::vector<size_t> sizes;
+    for (size_t f = 0; f < names.size(); f++) {
+        std::string text = original[f], next;
+        for (const ScoreTrackKeys& edit : edits) {
+            if (ScoreEdit_FileOf(edit.track) != names[f]) continue;
+            ScoreError error;
+            ASSERT_TRUE(ScoreEdit_SetKeys(text, edit.track, edit.keys, &next, &error));
+            text.swap(next);
+        }
+        if (text == original[f]) continue;
+        written.push_back(names[f]);
+        sizes.push_back(text.size());
+    }
+    ASSERT_GE(written.size(), 3u);
+    const rlim_t limit = std::max(sizes[0], sizes[1]);
+    ASSERT_GT(sizes[2], limit) << "the fixture's third file written takes more than the first two";
+
+    const auto before = KeysInForce();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Exit 0 when refused with the reason and nothing in memory changed.
+        signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit fileSize = {limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0) _exit(10);
+        std::string message;
+        if (ScoreReload_Edit(edits, at, &message)) _exit(1);
+        if (message !=
+            "edit not written: cannot write " + (score / written[2]).string() + ": File too large")
+            _exit(2);
+        if (!SameKeysInForce(before)) _exit(3);
+        for (size_t f = 0; f < names.size(); f++)
+            if (ScoreReload_Text(names[f]) != original[f]) _exit(4);
+        if (ScoreReload_Undo(&message) || message != "nothing to undo") _exit(5);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadScore(score), original);
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(score)) files += entry.is_regular_file();
+    EXPECT_EQ(files, names.size()) << "no temporary file left";
+
+    std::string message;
+    ASSERT_TRUE(ScoreReload_Edit(edits, at, &message)) << message;
+    const std::vector<std::string> edited = ReadScore(score);
+    for (size_t f = 0; f < names.size(); f++)
+        EXPECT_EQ(edited[f] != original[f],
+                  std::find(written.begin(), written.end(), names[f]) != written.end())
+            << names[f];
+    ASSERT_TRUE(ScoreReload_Undo(&message)) << message;
+    EXPECT_EQ(ReadScore(score), original);
+    EXPECT_TRUE(SameKeysInForce(before));
+}
+
+// A score that never parsed has no bytes to edit: edits are refused with its
+// error until it is read.
+TEST_F(ScoreReloadTest, NoEditBeforeTheScoreIsRead) {
+    const fs::path score = FixtureScore();
+    Replace(score / "scene.txt", "[scene]", "[scene");
+    ASSERT_EQ(ScoreReload_Start(score.string(), 0.0), ScoreReloadFailed);
+    const std::string fog = ReadText(score / "fog.txt");
+    const std::vector<track_key> keys = KeysOf(fog_end);
+    std::string message;
+    EXPECT_FALSE(ScoreReload_Edit({{"fog:end", ScoreEdit_PutKey(keys, 100, 5.0f)}}, 100, &message));
+    EXPECT_EQ(message, "edit refused: fix " + ScoreReload_Error());
+    EXPECT_EQ(ReadText(score / "fog.txt"), fog);
+    Replace(score / "scene.txt", "[scene", "[scene]");
+    ASSERT_EQ(ScoreReload_Update(1.0), ScoreReloadRead);
+    EXPECT_TRUE(ScoreReload_Edit({{"fog:end", ScoreEdit_PutKey(keys, 100, 5.0f)}}, 100, &message))
+        << message;
 }
 
 // ---- "2"
