@@ -17,9 +17,10 @@
 //     of the rows whose key changed, the old and the new text are the same
 //     lines (a last line without a line end may gain one), a new track adding
 //     only its "[name]" line and blank lines before it at the end.
-//   - the new text parsed from the lines that changed (Score_ParseChange),
-//     where the parser takes the change that way, reads as the whole text
-//     does: the same tracks and keys, every line and word where it stands.
+//   - the new text parsed from the lines that changed (Score_ParseChange and
+//     Score_TakeChange into the old parse), where the parser takes the change
+//     that way, reads as the whole text does: the same tracks and keys, every
+//     line and word where it stands; and the same for the edit undone.
 // At the end the history, which keeps only each edit's changed bytes, undoes
 // every edit back to the first text's bytes, and redoes them to the last.
 #include "fuzz_support.h"
@@ -147,11 +148,13 @@ void _CheckUntouchedLines(const std::string& before, const std::string& after,
 void _CheckChangeParse(const std::string& before, const std::string& text,
                        const std::vector<ScoreTrack>& was, const ScoreLayout& wasLayout,
                        const std::vector<ScoreTrack>& tracks, const ScoreLayout& layout) {
-    std::vector<ScoreTrack> read;
-    ScoreLayout readLayout;
+    ScoreReparse reparse;
     if (!Score_ParseChange(text.data(), text.size(), ScoreEdit_SpanOf(before, text), was.data(),
-                           wasLayout, &read, &readLayout))
+                           wasLayout, &reparse))
         return;
+    std::vector<ScoreTrack> read = was;
+    ScoreLayout readLayout = wasLayout;
+    Score_TakeChange(reparse, read.data(), &readLayout);
     FUZZ_CHECK(read.size() == tracks.size());
     FUZZ_CHECK(strcmp(readLayout.lineEnd, layout.lineEnd) == 0);
     FUZZ_CHECK(readLayout.tracks.size() == layout.tracks.size());

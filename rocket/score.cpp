@@ -164,8 +164,7 @@ static void _Score_Shift(ScoreKeyLine* line, ptrdiff_t delta) {
 }
 
 bool Score_ParseChange(const char* text, size_t size, const ScoreChange& change,
-                       const ScoreTrack* tracks, const ScoreLayout& layout,
-                       std::vector<ScoreTrack>* newTracks, ScoreLayout* newLayout) {
+                       const ScoreTrack* tracks, const ScoreLayout& layout, ScoreReparse* reparse) {
     const size_t count = layout.tracks.size();
     if (change.at > size || change.added > size - change.at) return false;
     // The lines the change touched, whole: from the start of the line it
@@ -180,7 +179,6 @@ bool Score_ParseChange(const char* text, size_t size, const ScoreChange& change,
         to = newline ? (size_t)(newline - text) + 1 : size;
     }
     const size_t oldTo = to - change.added + change.removed;
-    const ptrdiff_t delta = (ptrdiff_t)to - (ptrdiff_t)oldTo;
 
     // The track the lines were in: the last one opened before them. A
     // "[name]" line among them is for a whole parse.
@@ -201,7 +199,7 @@ bool Score_ParseChange(const char* text, size_t size, const ScoreChange& change,
         last = std::lower_bound(lines.begin(), lines.end(), oldTo, startsBefore) - lines.begin();
     }
 
-    // The new lines, after the track's keys before them; a key line before
+    // The new lines, after the track's key before them; a key line before
     // the first track, or a new "[name]", is for a whole parse, which also
     // says where a line that does not parse is wrong.
     std::vector<ScoreTrack> read;
@@ -220,56 +218,52 @@ bool Score_ParseChange(const char* text, size_t size, const ScoreChange& change,
         const char* newline = (const char*)memchr(text, '\n', size);
         found.lineEnd = newline && newline > text && newline[-1] == '\r' ? "\r\n" : "\n";
     }
-    if (track == count) {
-        *newTracks = std::vector<ScoreTrack>(tracks, tracks + count);
-        *newLayout = layout;
-        newLayout->lineEnd = found.lineEnd;
-        for (ScoreTrackLines& lines : newLayout->tracks) {
-            _Score_Shift(&lines.header, delta);
-            for (ScoreKeyLine& key : lines.keys) _Score_Shift(&key, delta);
-        }
-        return true;
+    ScoreReparse result = {track,        first, last, {}, {}, (ptrdiff_t)to - (ptrdiff_t)oldTo,
+                           found.lineEnd};
+    if (track < count) {
+        result.keys.swap(read[0].keys);
+        if (first > 0) result.keys.erase(result.keys.begin());
+        const std::vector<track_key>& keys = tracks[track].keys;
+        if (!result.keys.empty() && last < keys.size() && result.keys.back().row >= keys[last].row)
+            return false;
+        result.lines.swap(found.tracks[0].keys);
     }
-    const std::vector<track_key>& keys = tracks[track].keys;
-    std::vector<track_key>& middle = read[0].keys;
-    if (first > 0) middle.erase(middle.begin());
-    if (!middle.empty() && last < keys.size() && middle.back().row >= keys[last].row) return false;
-
-    // The tracks and their lines as they were, the track's keys spliced and
-    // every line after the change moved.
-    std::vector<ScoreTrack> result;
-    result.reserve(count); // the references below stay good
-    result.insert(result.end(), tracks, tracks + track);
-    result.push_back({tracks[track].name, {}});
-    std::vector<track_key>& spliced = result.back().keys;
-    spliced.reserve(keys.size() - (last - first) + middle.size());
-    spliced.insert(spliced.end(), keys.begin(), keys.begin() + first);
-    spliced.insert(spliced.end(), middle.begin(), middle.end());
-    spliced.insert(spliced.end(), keys.begin() + last, keys.end());
-    result.insert(result.end(), tracks + track + 1, tracks + count);
-
-    ScoreLayout lines = {{}, found.lineEnd};
-    lines.tracks.reserve(count);
-    lines.tracks.insert(lines.tracks.end(), layout.tracks.begin(), layout.tracks.begin() + track);
-    const std::vector<ScoreKeyLine>& oldLines = layout.tracks[track].keys;
-    lines.tracks.push_back({layout.tracks[track].header, {}});
-    std::vector<ScoreKeyLine>& splicedLines = lines.tracks.back().keys;
-    splicedLines.reserve(spliced.size());
-    splicedLines.insert(splicedLines.end(), oldLines.begin(), oldLines.begin() + first);
-    splicedLines.insert(splicedLines.end(), found.tracks[0].keys.begin(),
-                        found.tracks[0].keys.end());
-    for (size_t k = last; k < oldLines.size(); k++) {
-        splicedLines.push_back(oldLines[k]);
-        _Score_Shift(&splicedLines.back(), delta);
-    }
-    for (size_t t = track + 1; t < count; t++) {
-        lines.tracks.push_back(layout.tracks[t]);
-        _Score_Shift(&lines.tracks.back().header, delta);
-        for (ScoreKeyLine& key : lines.tracks.back().keys) _Score_Shift(&key, delta);
-    }
-    *newTracks = std::move(result);
-    *newLayout = std::move(lines);
+    *reparse = std::move(result);
     return true;
+}
+
+// The items [first, last) of v replaced by those of with, the items after
+// moved once at most.
+template <typename T>
+static void _Score_Splice(std::vector<T>* v, size_t first, size_t last,
+                          const std::vector<T>& with) {
+    const size_t old = last - first, common = std::min(old, with.size());
+    std::copy(with.begin(), with.begin() + common, v->begin() + first);
+    if (with.size() > old)
+        v->insert(v->begin() + last, with.begin() + common, with.end());
+    else
+        v->erase(v->begin() + first + common, v->begin() + last);
+}
+
+void Score_TakeChange(const ScoreReparse& reparse, ScoreTrack* tracks, ScoreLayout* layout) {
+    const size_t count = layout->tracks.size();
+    layout->lineEnd = reparse.lineEnd;
+    const ptrdiff_t delta = reparse.delta;
+    size_t moved = 0; // the first track all of whose lines move
+    if (reparse.track < count) {
+        _Score_Splice(&tracks[reparse.track].keys, reparse.first, reparse.last, reparse.keys);
+        std::vector<ScoreKeyLine>& lines = layout->tracks[reparse.track].keys;
+        _Score_Splice(&lines, reparse.first, reparse.last, reparse.lines);
+        if (delta != 0)
+            for (size_t k = reparse.first + reparse.lines.size(); k < lines.size(); k++)
+                _Score_Shift(&lines[k], delta);
+        moved = reparse.track + 1;
+    }
+    if (delta == 0) return;
+    for (size_t t = moved; t < count; t++) {
+        _Score_Shift(&layout->tracks[t].header, delta);
+        for (ScoreKeyLine& key : layout->tracks[t].keys) _Score_Shift(&key, delta);
+    }
 }
 
 bool Score_ReadText(const char* path, std::string* text, ScoreError* error) {

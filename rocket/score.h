@@ -87,17 +87,32 @@ struct ScoreChange {
     size_t at, removed, added;
 };
 
+// What a change makes of a text's parse: the keys and key lines of one track
+// that give way to others, and how far the lines after them move.
+struct ScoreReparse {
+    size_t track;       // the track whose keys change; the track count for none
+    size_t first, last; // its keys [first, last) give way to `keys`
+    std::vector<track_key> keys;
+    std::vector<ScoreKeyLine> lines; // where `keys` stand in the new text
+    ptrdiff_t delta;                 // how far every line after them moves
+    const char* lineEnd;             // the new text's
+};
+
 // The parse of a changed text from the parse of the text before it, reading
 // only the lines the change touched: tracks and layout are the old text's
-// whole parse (layout.tracks.size() tracks), text and size the new text.
-// *newTracks and *newLayout become what Score_Parse gives for the new text
-// alone. False, both left alone, for a change it does not take this way: one
-// that touches a "[name]" line or makes one, or whose lines do not parse;
+// whole parse (layout.tracks.size() tracks), text and size the new text. Its
+// outcome goes into *reparse, nothing else changes; Score_TakeChange then
+// makes the old parse what Score_Parse gives for the new text alone. False,
+// *reparse left alone, for a change it does not take this way: one that
+// touches a "[name]" line or makes one, or whose lines do not parse;
 // Score_Parse on the whole text then gives the answer (and the error's
-// line). Costs the lines changed and a copy of the parse.
+// line). Costs the lines changed.
 bool Score_ParseChange(const char* text, size_t size, const ScoreChange& change,
-                       const ScoreTrack* tracks, const ScoreLayout& layout,
-                       std::vector<ScoreTrack>* newTracks, ScoreLayout* newLayout);
+                       const ScoreTrack* tracks, const ScoreLayout& layout, ScoreReparse* reparse);
+// Puts what Score_ParseChange found into the parse it was given, in place:
+// the keys and lines spliced, the lines after them moved. Costs the lines
+// after the change, and no new memory but for keys added.
+void Score_TakeChange(const ScoreReparse& reparse, ScoreTrack* tracks, ScoreLayout* layout);
 // A whole file's bytes into *text; one that cannot be read gives false, line
 // 0 and the system's reason ("No such file or directory").
 bool Score_ReadText(const char* path, std::string* text, ScoreError* error);

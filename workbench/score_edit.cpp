@@ -186,8 +186,12 @@ bool ScoreEdit_SetTracks(const std::string& text, const ScoreTrack* parsed,
             added.push_back(track);
     }
 
-    std::string result;
-    result.reserve(text.size() + text.size() / 8 + 64);
+    // Written into *out where it is not the text itself, in the memory it
+    // holds already.
+    std::string local;
+    std::string& result = out == &text ? local : *out;
+    result.clear();
+    result.reserve(text.size() + 256);
     size_t copied = 0;
     for (size_t t = 0; t < count; t++)
         if (of[t])
@@ -202,7 +206,7 @@ bool ScoreEdit_SetTracks(const std::string& text, const ScoreTrack* parsed,
         for (const track_key& key : track->keys)
             result += _ScoreEdit_KeyLine(key, text, nullptr) + "\n";
     }
-    out->swap(result);
+    if (&result == &local) out->swap(local);
     return true;
 }
 
@@ -295,12 +299,14 @@ bool ScoreEdit_Apply(const std::string& text, const ScoreEditChange& change, boo
     if (change.at > text.size() || from.size() > text.size() - change.at ||
         text.compare(change.at, from.size(), from) != 0)
         return false;
-    std::string result;
+    std::string local;
+    std::string& result = out == &text ? local : *out;
+    result.clear();
     result.reserve(text.size() - from.size() + to.size());
     result.append(text, 0, change.at);
     result += to;
     result.append(text, change.at + from.size(), std::string::npos);
-    out->swap(result);
+    if (&result == &local) out->swap(local);
     return true;
 }
 

@@ -57,7 +57,9 @@ struct ScoreTrackKeys {
 // text and of the tracks' keys. Tracks the text does not hold get their
 // sections at its end in the order given; a track given twice takes its last
 // keys. Keys a score cannot hold are refused as by ScoreEdit_SetKeys, the
-// message led by the track's name when several are given.
+// message led by the track's name when several are given. The new text is
+// written into the memory *out holds already (a large file's new bytes then
+// need no new memory when *out held a text of its size).
 bool ScoreEdit_SetTracks(const std::string& text, const ScoreTrack* parsed,
                          const ScoreLayout& layout,
                          const std::vector<const ScoreTrackKeys*>& tracks, std::string* out,
@@ -96,8 +98,9 @@ ScoreChange ScoreEdit_SpanOf(const std::string& before, const std::string& after
 ScoreEditChange ScoreEdit_Change(const std::string& file, const std::string& before,
                                  const std::string& after);
 // The text on the other side of the change: from the text after it, the
-// text before (undo), or from the text before, the one after. False, *out
-// left alone, when text does not hold the change's bytes where it says.
+// text before (undo), or from the text before, the one after, in the memory
+// *out holds. False, *out left alone, when text does not hold the change's
+// bytes where it says.
 bool ScoreEdit_Apply(const std::string& text, const ScoreEditChange& change, bool undo,
                      std::string* out);
 // Where the change stands for the parser, going back (undo) or forward.

@@ -172,6 +172,10 @@ static std::vector<ScoreLayout> layouts_;
 // A score has been read since the start (until then the compiled keys play
 // and there are no bytes to edit).
 static bool scoreRead_ = false;
+// The bytes a step replaced, kept for the next step to write into: a large
+// file's new bytes then take memory the process holds already, which costs
+// far less than memory new to it.
+static std::string spare_;
 static ScoreEditHistory history_;
 static bool historyCleared_ = false;
 // Another score in force in place of the working one (ScoreReload_Swap), and
@@ -234,13 +238,12 @@ static size_t _ScoreReload_FirstTrack(size_t file) {
 
 // A file that changed (read again, or written by a step): its new bytes,
 // where they differ from the bytes in force, and, once parsed from that
-// change, its tracks and layout.
+// change, what it makes of the file's parse.
 struct _ScoreReloadWrite {
     int file;
     std::string text;
     ScoreChange change;
-    std::vector<ScoreTrack> tracks;
-    ScoreLayout layout;
+    ScoreReparse reparse;
 };
 
 // Parses changed files, each from its change where the parser can (the other
@@ -254,7 +257,7 @@ static bool _ScoreReload_ParseWrites(std::vector<_ScoreReloadWrite>* writes, boo
     for (_ScoreReloadWrite& write : *writes) {
         const ScoreTrack* tracks = inForce_.score.data() + _ScoreReload_FirstTrack(write.file);
         if (!Score_ParseChange(write.text.data(), write.text.size(), write.change, tracks,
-                               layouts_[write.file], &write.tracks, &write.layout)) {
+                               layouts_[write.file], &write.reparse)) {
             *parsedWhole = true;
             break;
         }
@@ -265,38 +268,26 @@ static bool _ScoreReload_ParseWrites(std::vector<_ScoreReloadWrite>* writes, boo
     return _ScoreReload_Parse(texts, whole, layouts, fault);
 }
 
-// Puts changed files in force: their bytes, their tracks in place of the ones
-// they had (the other files' tracks move over as they are), or the score
-// parsed whole.
+// Puts changed files in force: their bytes, and their parse taken from their
+// changes into the score in force (in place), or the score parsed whole.
 static void _ScoreReload_TakeWrites(std::vector<_ScoreReloadWrite>* writes, bool parsedWhole,
                                     std::vector<ScoreTrack>* whole,
                                     std::vector<ScoreLayout>* layouts) {
     if (parsedWhole) {
         layouts_.swap(*layouts);
     } else {
-        std::vector<ScoreTrack> score;
-        score.reserve(inForce_.score.size());
-        size_t at = 0;
-        for (size_t file = 0; file < layouts_.size(); file++) {
-            const size_t count = layouts_[file].tracks.size();
-            _ScoreReloadWrite* written = nullptr;
-            for (_ScoreReloadWrite& write : *writes)
-                if (write.file == (int)file) written = &write;
-            if (written) {
-                for (ScoreTrack& track : written->tracks) score.push_back(std::move(track));
-                layouts_[file] = std::move(written->layout);
-            } else {
-                for (size_t t = at; t < at + count; t++)
-                    score.push_back(std::move(inForce_.score[t]));
-            }
-            at += count;
-        }
-        whole->swap(score);
+        // The score in force changed where it lies: a track's keys may move
+        // in memory, and the records are pointed at them again below.
+        whole->swap(inForce_.score);
+        for (const _ScoreReloadWrite& write : *writes)
+            Score_TakeChange(write.reparse, whole->data() + _ScoreReload_FirstTrack(write.file),
+                             &layouts_[write.file]);
     }
-    // A moved track's keys stay where they are, so the records that point
-    // at them stay good until they are pointed at them again.
     ScoreInForce_Take(&inForce_, whole, &warnings_);
-    for (_ScoreReloadWrite& write : *writes) texts_[write.file].swap(write.text);
+    for (_ScoreReloadWrite& write : *writes) {
+        texts_[write.file].swap(write.text);
+        if (write.text.capacity() > spare_.capacity()) spare_.swap(write.text);
+    }
 }
 
 // Reads the whole score and puts it in force, or keeps the one in force and
@@ -315,7 +306,7 @@ static ScoreReloadResult _ScoreReload_Read() {
         for (size_t i = 0; i < texts.size(); i++) {
             if (texts[i] == texts_[i]) continue;
             const ScoreChange change = ScoreEdit_SpanOf(texts_[i], texts[i]);
-            changed.push_back({(int)i, std::move(texts[i]), change, {}, {}});
+            changed.push_back({(int)i, std::move(texts[i]), change, {}});
         }
         ok = _ScoreReload_ParseWrites(&changed, &parsedWhole, &whole, &layouts, &fault);
     }
@@ -384,6 +375,7 @@ void ScoreReload_Stop() {
     warnings_.clear();
     texts_.clear();
     layouts_.clear();
+    std::string().swap(spare_);
     scoreRead_ = false;
     ScoreEditHistory_Clear(&history_);
     historyCleared_ = false;
@@ -399,6 +391,22 @@ static int _ScoreReload_FileIndex(const std::string& file) {
     return -1;
 }
 
+// The file holds text's bytes, compared a piece at a time as they are read:
+// nothing the size of the file is allocated. False also when it cannot be
+// read.
+static bool _ScoreReload_OnDiskIs(int file, const std::string& text) {
+    FILE* f = fopen(_ScoreReload_Path(file).c_str(), "rb");
+    if (!f) return false;
+    std::vector<char> piece(1 << 16);
+    size_t at = 0;
+    bool same = true;
+    for (size_t got; same && (got = fread(piece.data(), 1, piece.size(), f)) > 0; at += got)
+        same = got <= text.size() - at && memcmp(piece.data(), text.data() + at, got) == 0;
+    same = same && !ferror(f) && at == text.size();
+    fclose(f);
+    return same;
+}
+
 // The refusal of a step that would write a file changed since it was read
 // (a text editor saved it): the change is taken in now (the history is then
 // cleared), and the watcher need not see it again. False when every file is
@@ -406,11 +414,7 @@ static int _ScoreReload_FileIndex(const std::string& file) {
 static bool _ScoreReload_ChangedOutside(const std::vector<_ScoreReloadWrite>& writes,
                                         std::string* message) {
     for (const _ScoreReloadWrite& write : writes) {
-        std::string onDisk;
-        ScoreError unread;
-        if (Score_ReadText(_ScoreReload_Path(write.file).c_str(), &onDisk, &unread) &&
-            onDisk == texts_[write.file])
-            continue;
+        if (_ScoreReload_OnDiskIs(write.file, texts_[write.file])) continue;
         *message = "edit refused: " + ScoreReload_FileNames()[write.file] +
                    " was changed outside the workbench; read again";
         _ScoreReload_Read();
@@ -533,16 +537,20 @@ bool ScoreReload_Edit(const std::vector<ScoreTrackKeys>& tracks, int row, std::s
         if (_ScoreReload_InError((int)file, message)) return false;
         const std::string& before = texts_[file];
         std::string after;
+        after.swap(spare_);
         ScoreError error;
         if (!ScoreEdit_SetTracks(before, inForce_.score.data() + _ScoreReload_FirstTrack(file),
                                  layouts_[file], byFile[file], &after, &error)) {
             *message = "edit refused: " + _ScoreReload_Fault(file, error).message;
             return false;
         }
-        if (after == before) continue;
+        if (after == before) {
+            spare_.swap(after);
+            continue;
+        }
         step.files.push_back(ScoreEdit_Change(ScoreReload_FileNames()[file], before, after));
         writes.push_back(
-            {(int)file, std::move(after), ScoreEdit_Span(step.files.back(), false), {}, {}});
+            {(int)file, std::move(after), ScoreEdit_Span(step.files.back(), false), {}});
     }
     if (writes.empty()) {
         *message = "no change: " + what + " at row " + std::to_string(row) + " as it is";
@@ -571,6 +579,7 @@ static bool _ScoreReload_Step(bool undo, std::string* message) {
         const int file = _ScoreReload_FileIndex(change.file);
         if (_ScoreReload_InError(file, message)) return false;
         std::string text;
+        text.swap(spare_);
         if (!ScoreEdit_Apply(texts_[file], change, undo, &text)) {
             // Every read of a change from outside clears the history: a
             // step that does not fit is a fault of ours, told, not written.
@@ -579,7 +588,7 @@ static bool _ScoreReload_Step(bool undo, std::string* message) {
             ScoreEditHistory_Clear(&history_);
             return false;
         }
-        writes.push_back({file, std::move(text), ScoreEdit_Span(change, undo), {}, {}});
+        writes.push_back({file, std::move(text), ScoreEdit_Span(change, undo), {}});
     }
     if (!_ScoreReload_WriteStep(&writes, message)) return false;
     if (undo)

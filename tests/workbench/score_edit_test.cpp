@@ -257,8 +257,9 @@ TEST(ScoreEdit, SeveralTracksAtOnceAsOneAfterTheOther) {
 }
 
 // The writer's texts parsed again from the lines that changed
-// (Score_ParseChange) read as the whole text does, tracks and layout; a
-// change it does not take that way is left to a whole parse.
+// (Score_ParseChange, then Score_TakeChange into the old parse) read as the
+// whole text does, tracks and layout; a change it does not take that way is
+// left to a whole parse.
 TEST(ScoreEdit, AChangeParsedFromItsLinesReadsAsTheWholeText) {
     const std::string score = kScore;
     const std::vector<track_key> y = KeysOf(score, "cube:camera_y");
@@ -293,14 +294,18 @@ TEST(ScoreEdit, AChangeParsedFromItsLinesReadsAsTheWholeText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<ScoreTrack> whole, fromChange;
-        ScoreLayout wholeLayout, changeLayout;
+        std::vector<ScoreTrack> whole;
+        ScoreLayout wholeLayout;
         const bool parses = Score_Parse(c.text.data(), c.text.size(), &whole, &error, &wholeLayout);
         const ScoreChange change = ScoreEdit_SpanOf(score, c.text);
+        ScoreReparse reparse;
         const bool taken = Score_ParseChange(c.text.data(), c.text.size(), change, was.data(),
-                                             wasLayout, &fromChange, &changeLayout);
+                                             wasLayout, &reparse);
         EXPECT_EQ(taken, c.taken);
         if (!taken) continue;
+        std::vector<ScoreTrack> fromChange = was;
+        ScoreLayout changeLayout = wasLayout;
+        Score_TakeChange(reparse, fromChange.data(), &changeLayout);
         ASSERT_TRUE(parses) << error.message;
         ASSERT_EQ(fromChange.size(), whole.size());
         EXPECT_STREQ(changeLayout.lineEnd, wholeLayout.lineEnd);
