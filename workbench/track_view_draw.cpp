@@ -235,9 +235,12 @@ void TrackView_Draw(const TrackViewLayout& layout, const sync_track* track, int 
         const int16_t y = yOf(samples[count - 1]);
         Batch2D_Line(batch, xOfSample(flatFrom), y, xOfSample(count - 1), y, 0xFFE080FF);
     }
-    for (int k = 0; k < track->num_keys; k++) {
+    // The keys in view only, from the first at or after the first row (a
+    // binary search): a frame costs the same however many keys the track has.
+    const int32_t found = track->num_keys > 0 ? sync_find_key(track, layout.firstRow) : -1;
+    for (int k = found >= 0 ? found : -found - 1; k < track->num_keys; k++) {
         const track_key& key = track->keys[k];
-        if (key.row < layout.firstRow || key.row > layout.lastRow) continue;
+        if (key.row > layout.lastRow) break;
         const int16_t x = xOfRow(key.row), y = yOf(key.value);
         Batch2D_Rect(batch, (int16_t)(x - inset), (int16_t)(y + inset), (int16_t)(x + inset),
                      (int16_t)(y - inset), kTypeColors[key.type & 3]);
