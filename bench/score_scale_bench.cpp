@@ -20,7 +20,9 @@
 //           drawn offscreen (Mesa's software renderer) as the workbench draws
 //           it, with glFinish;
 // - write:  cube.txt's bytes written whole beside it (File_WriteWhole: a
-//           temporary file synced and renamed), the floor under an edit;
+//           temporary file synced and renamed), the floor under an edit,
+//           after each edit, and edit-write the median of each edit less
+//           that write: the edit's own work, the disk's load left out;
 // - history: the bytes the history holds for the edit's step and for the
 //           paste's.
 // Each time is the median of a few runs (more for fast steps). A step that
@@ -161,15 +163,16 @@ static bool _Bench_Nothing() {
 // The steps of the table, in its order.
 enum BenchStep {
     BenchEdit,
-    BenchPaste,
+    BenchOwn,
+    BenchWrite,
     BenchUndo,
+    BenchPaste,
     BenchReload,
     BenchView,
-    BenchWrite,
     kBenchSteps
 };
-static const char* const kBenchStepNames[kBenchSteps] = {"edit",   "paste 1000", "undo",
-                                                         "reload", "view frame", "write"};
+static const char* const kBenchStepNames[kBenchSteps] = {
+    "edit", "edit-write", "write", "undo", "paste 1000", "reload", "view frame"};
 
 struct BenchRow {
     int keys;
@@ -219,9 +222,13 @@ static bool _Bench_Size(const fs::path& dir, int keys, bool skip[kBenchSteps], d
     }
     const int middle = keys / 2 * kRowsApart;
 
-    // An edit and its undo, in turn: the same new key each time.
-    if (!skip[BenchEdit] && !skip[BenchUndo]) {
-        std::vector<double> edits, undos;
+    // An edit, the file's bytes written whole, and the edit's undo, in turn
+    // (the same new key each time), so that the disk's load falls on all
+    // alike: the edit's own work is the median of each turn's edit less its
+    // write.
+    if (!skip[BenchEdit]) {
+        std::vector<double> edits, undos, writes, own;
+        const std::string scratch = (dir / "scratch.txt").string();
         const double start = _Bench_Ms();
         do {
             double at = _Bench_Ms();
@@ -230,12 +237,24 @@ static bool _Bench_Size(const fs::path& dir, int keys, bool skip[kBenchSteps], d
             if (!_Bench_Edit({{kBigTrack, now}}, middle + 1)) return false;
             edits.push_back(_Bench_Ms() - at);
             if (out->editBytes == 0) out->editBytes = ScoreReload_HistoryBytes();
+            const std::string& bytes = ScoreReload_Text("cube.txt");
+            char reason[512];
+            at = _Bench_Ms();
+            if (!File_WriteWhole(scratch.c_str(), bytes.data(), bytes.size(), reason,
+                                 sizeof reason)) {
+                fprintf(stderr, "score_scale_bench: %s\n", reason);
+                return false;
+            }
+            writes.push_back(_Bench_Ms() - at);
+            own.push_back(edits.back() - writes.back());
             at = _Bench_Ms();
             if (!_Bench_Undo()) return false;
             undos.push_back(_Bench_Ms() - at);
         } while (edits.size() < 25 && _Bench_Ms() - start < 1000.0);
         out->cells[BenchEdit] = {true, _Bench_Median(edits)};
+        out->cells[BenchOwn] = {true, _Bench_Median(own)};
         out->cells[BenchUndo] = {true, _Bench_Median(undos)};
+        out->cells[BenchWrite] = {true, _Bench_Median(writes)};
     }
 
     // A paste of the first 1000 keys at the middle, then undone.
@@ -288,19 +307,6 @@ static bool _Bench_Size(const fs::path& dir, int keys, bool skip[kBenchSteps], d
                 return false;
             });
         if (!ok) return false;
-    }
-
-    if (!skip[BenchWrite]) {
-        const std::string bytes = _Bench_Read(cube), scratch = (dir / "scratch.txt").string();
-        char reason[512];
-        if (!_Bench_Time(&out->cells[BenchWrite], _Bench_Nothing, [&] {
-                if (File_WriteWhole(scratch.c_str(), bytes.data(), bytes.size(), reason,
-                                    sizeof reason))
-                    return true;
-                fprintf(stderr, "score_scale_bench: %s\n", reason);
-                return false;
-            }))
-            return false;
     }
 
     if (gl && !skip[BenchView]) {
