@@ -475,8 +475,8 @@ static bool _ScoreReload_WriteStep(std::vector<_ScoreReloadWrite>* writes, std::
     // Our own renames are no change from outside.
     for (const _ScoreReloadWrite& write : *writes)
         watch_.stamps[write.file] = ScoreReload_StampOf(_ScoreReload_Path(write.file));
-    for (const std::string& warning : warnings_)
-        Log_InfoF("workbench: warning: %s\n", warning.c_str());
+    // The warnings of the whole score were told when it was read; an edit's
+    // own (its tracks' departures from the table) the editor tells.
     return true;
 }
 
