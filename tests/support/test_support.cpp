@@ -1,10 +1,14 @@
 // Test helpers shared by every test program.
 #include "support/test_support.h"
 
+// Before X11, whose None macro would break it.
+#include <gtest/gtest.h>
+
 #include "ruvo/ruvo-assert.h"
 #include "ruvo/ruvo-log.h"
 #include "ruvo/pc-offscreen.h"
 #include "ruvo/ruvo-pngwrite.h"
+#include "rocket/score.h"
 
 #define GL_GLEXT_PROTOTYPES
 #include <GL/freeglut.h>
@@ -12,6 +16,8 @@
 #include <X11/Xlib.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -133,4 +139,22 @@ std::string TestPath_TempDir(const std::string& name) {
     buffer.push_back('\0');
     const char* made = mkdtemp(buffer.data());
     return made ? std::string(made) : std::string();
+}
+
+std::string TestFile_Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void TestFile_Write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<track_key> TestScore_Keys(const std::string& text, const std::string& track) {
+    std::vector<ScoreTrack> tracks;
+    ScoreError error;
+    EXPECT_TRUE(Score_Parse(text.data(), text.size(), &tracks, &error)) << error.message;
+    for (const ScoreTrack& t : tracks)
+        if (t.name == track) return t.keys;
+    return {};
 }

@@ -51,3 +51,10 @@ std::string TestPath_Binary(const std::string& relative);
 std::string TestPath_Shared(const std::string& relative);
 // A fresh empty directory under the system's temporary folder.
 std::string TestPath_TempDir(const std::string& name);
+// A file's whole bytes ("" when it cannot be read), and a file made of text.
+std::string TestFile_Read(const std::string& path);
+void TestFile_Write(const std::string& path, const std::string& text);
+// The keys of a track in a score's text, parsed as the show parses it (a
+// failed parse fails the test); none when the text has no such track.
+struct track_key;
+std::vector<track_key> TestScore_Keys(const std::string& text, const std::string& track);

@@ -29,12 +29,11 @@ namespace fs = std::filesystem;
 namespace {
 
 void WriteText(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
+    TestFile_Write(path.string(), text);
 }
 
 std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return TestFile_Read(path.string());
 }
 
 // Writes a working file so that the watcher sees it, whatever the clock's grain.
@@ -54,12 +53,7 @@ std::vector<track_key> InForce(const char* track) {
 }
 
 std::vector<track_key> Parsed(const std::string& text, const std::string& track) {
-    std::vector<ScoreTrack> tracks;
-    ScoreError error;
-    EXPECT_TRUE(Score_Parse(text.data(), text.size(), &tracks, &error)) << error.message;
-    for (const ScoreTrack& t : tracks)
-        if (t.name == track) return t.keys;
-    return {};
+    return TestScore_Keys(text, track);
 }
 
 std::string KeysText(const std::vector<track_key>& keys) {

@@ -4,6 +4,7 @@
 #include "score_edit.h"
 
 #include "rocket/score.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +31,7 @@ const char* const kScore = "# the camera\n"
                            "  # nothing after\n";
 
 std::vector<track_key> KeysOf(const std::string& text, const std::string& track) {
-    std::vector<ScoreTrack> tracks;
-    ScoreError error;
-    EXPECT_TRUE(Score_Parse(text.data(), text.size(), &tracks, &error)) << error.message;
-    for (const ScoreTrack& t : tracks)
-        if (t.name == track) return t.keys;
-    return {};
+    return TestScore_Keys(text, track);
 }
 
 // The text with one line replaced ("" removes it) or, for `insertAfter`,

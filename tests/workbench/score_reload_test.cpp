@@ -38,12 +38,11 @@ namespace fs = std::filesystem;
 namespace {
 
 void WriteText(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
+    TestFile_Write(path.string(), text);
 }
 
 std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return TestFile_Read(path.string());
 }
 
 // The line (from 1) on which text begins in the file.
