@@ -220,7 +220,9 @@ while :; do
         if [ -z "$baseline" ]; then
             # Once the phrase has played through from its start and every
             # kind of key round has been sent.
-            if [ "$round" -ge 4 ] && [ "$(loops)" -ge 2 ]; then
+            # The music's strip decoded too: its file is open until then.
+            if [ "$round" -ge 4 ] && [ "$(loops)" -ge 2 ] &&
+                output_has "workbench: the music's loudness measured"; then
                 baseline=$rss rss_min=$rss rss_max=$rss
                 fd_base=$fds fd_min=$fds fd_max=$fds
                 baseline_at=$((now - start))

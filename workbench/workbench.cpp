@@ -200,6 +200,18 @@ void Workbench_Update(Workbench* wb) {
                                : "score reloaded",
                            kStatusDoneColor);
     }
+    // The music's strip, once measured: its file is closed again by then.
+    const LoudnessState loudness = Loudness_State();
+    if (wb->live && !wb->loudnessTold &&
+        (loudness == LoudnessReady || loudness == LoudnessFailed)) {
+        wb->loudnessTold = true;
+        double decode = 0.0, measure = 0.0;
+        Loudness_Seconds(&decode, &measure);
+        if (loudness == LoudnessReady)
+            Log_InfoF("workbench: the music's loudness measured (%.2f s)\n", decode + measure);
+        else
+            Workbench_Refuse(wb, std::string("no loudness strip: ") + Loudness_Reason());
+    }
     for (int i = 0; i < wb->keyCount; i++) {
         const WorkbenchKey& k = wb->keys[i];
         // A drag's motion and end belong to the press that started it.

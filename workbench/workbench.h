@@ -120,6 +120,7 @@ struct Workbench {
     // The live workbench: the score watched, "2" writing into tracksDir; the
     // GL state checked after every draw (HALCYRA_GL_CHECK=1).
     bool live;
+    bool loudnessTold; // the music's strip ready or failed, said once
     std::string scoreDir;
     std::string tracksDir;
     bool glCheck;
