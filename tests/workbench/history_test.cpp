@@ -28,17 +28,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void WriteText(const fs::path& path, const std::string& text) {
-    TestFile_Write(path.string(), text);
-}
-
-std::string ReadText(const fs::path& path) {
-    return TestFile_Read(path.string());
-}
-
 // Writes a working file so that the watcher sees it, whatever the clock's grain.
 void Rewrite(const fs::path& path, const std::string& text) {
-    WriteText(path, text);
+    TestFile_Write(path, text);
     fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(2));
 }
 
@@ -74,7 +66,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
         EXPECT_EQ(lstat(entry.path().c_str(), &st), 0);
         std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec) +
                            "." + std::to_string(st.st_mtim.tv_nsec) + " ";
-        if (S_ISREG(st.st_mode)) what += ReadText(entry.path());
+        if (S_ISREG(st.st_mode)) what += TestFile_Read(entry.path());
         files[fs::relative(entry.path(), root).string()] = what;
     }
     return files;
@@ -214,9 +206,9 @@ class HistoryRepo : public ::testing::Test {
     // Every score file, cube.txt and target.txt as given, the others empty.
     void WriteScore(const std::string& cube, const std::string& target) {
         for (const std::string& name : ScoreReload_FileNames())
-            WriteText(score_ / name, name == "cube.txt"     ? cube
-                                     : name == "target.txt" ? target
-                                                            : std::string());
+            TestFile_Write(score_ / name, name == "cube.txt"     ? cube
+                                          : name == "target.txt" ? target
+                                                                 : std::string());
     }
     // A repository whose one commit is the committed score, and the score
     // folder holding the working one.
@@ -229,8 +221,8 @@ class HistoryRepo : public ::testing::Test {
         WriteScore(kCommittedCube, kCommittedTarget);
         Git({"add", "demo"});
         Git({"commit", "-q", "-m", "the score"});
-        WriteText(score_ / "cube.txt", workingCube);
-        WriteText(score_ / "target.txt", workingTarget);
+        TestFile_Write(score_ / "cube.txt", workingCube);
+        TestFile_Write(score_ / "target.txt", workingTarget);
     }
     void Open() {
         ASSERT_TRUE(History_Open(&history_, score_.string(), ScoreReload_FileNames()))
@@ -258,7 +250,7 @@ TEST_F(HistoryRepo, AddedChangedAndRemovedKeysFound) {
     }
     std::vector<std::string> working;
     for (const std::string& name : ScoreReload_FileNames())
-        working.push_back(ReadText(score_ / name));
+        working.push_back(TestFile_Read(score_ / name));
     History_Compare(&history_, working);
 
     const struct {
@@ -330,11 +322,11 @@ TEST_F(HistoryRepo, AddedChangedAndRemovedKeysFound) {
 TEST_F(HistoryRepo, AFileNotCommittedOrBrokenHasAReasonOfItsOwn) {
     MakeRepository();
     Git({"rm", "-q", "--cached", "demo/score/target.txt"});
-    WriteText(score_ / "fog.txt", "0 1 step\n");
+    TestFile_Write(score_ / "fog.txt", "0 1 step\n");
     Git({"add", "demo/score/fog.txt"});
     Git({"commit", "-q", "-m", "target out, fog broken"});
-    WriteText(score_ / "fog.txt", "");
-    WriteText(score_ / "target.txt", kCommittedTarget);
+    TestFile_Write(score_ / "fog.txt", "");
+    TestFile_Write(score_ / "target.txt", kCommittedTarget);
     StartScore();
     Open();
     History_CompareInForce(&history_);
@@ -420,14 +412,14 @@ TEST_F(HistoryRepo, ARevertGivesBackTheCommittedLineAndUndoesExactly) {
 
         // Written as the editor writes, one step of the history.
         ASSERT_TRUE(ScoreReload_Edit(out, c.row, &message)) << message;
-        EXPECT_EQ(ReadText(score_ / "cube.txt"), committed);
+        EXPECT_EQ(TestFile_Read(score_ / "cube.txt"), committed);
         History_CompareInForce(&history_);
         EXPECT_EQ(History_NextChange(&history_, nullptr, -1), -1);
         EXPECT_FALSE(History_Revert(&history_, {c.track}, {c.row, c.row}, &out, &message));
         EXPECT_EQ(message, std::string("nothing to revert: ") + c.track + " at row " +
                                std::to_string(c.row) + " as committed");
         ASSERT_TRUE(ScoreReload_Undo(&message)) << message;
-        EXPECT_EQ(ReadText(score_ / "cube.txt"), c.working);
+        EXPECT_EQ(TestFile_Read(score_ / "cube.txt"), c.working);
         History_CompareInForce(&history_);
         EXPECT_EQ(History_MarkAt(&history_, c.track, c.row), c.mark);
     }
@@ -468,8 +460,8 @@ TEST_F(HistoryRepo, ARevertOfABlockTakesOnlyItsRows) {
 
     ASSERT_TRUE(ScoreReload_Undo(&message)) << message;
     ASSERT_TRUE(ScoreReload_Undo(&message)) << message;
-    EXPECT_EQ(ReadText(score_ / "cube.txt"), kWorkingCube);
-    EXPECT_EQ(ReadText(score_ / "target.txt"), "");
+    EXPECT_EQ(TestFile_Read(score_ / "cube.txt"), kWorkingCube);
+    EXPECT_EQ(TestFile_Read(score_ / "target.txt"), "");
 }
 
 // The committed score plays and the working one comes back exactly; no file
@@ -621,7 +613,7 @@ TEST_F(HistoryRepo, ASessionLeavesTheRepositoryByteIdentical) {
     Git({"add", "demo/score/cube.txt"});
     std::string cube = kWorkingCube;
     cube += "\n[cube:camera_z]\n0 1 step\n";
-    WriteText(score_ / "cube.txt", cube);
+    TestFile_Write(score_ / "cube.txt", cube);
     const std::map<std::string, std::string> before = Snapshot(root_);
     ASSERT_NE(before.count(".git/index"), 0u);
 

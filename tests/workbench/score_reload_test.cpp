@@ -37,17 +37,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void WriteText(const fs::path& path, const std::string& text) {
-    TestFile_Write(path.string(), text);
-}
-
-std::string ReadText(const fs::path& path) {
-    return TestFile_Read(path.string());
-}
-
 // The line (from 1) on which text begins in the file.
 int LineOf(const fs::path& path, const std::string& text) {
-    const std::string whole = ReadText(path);
+    const std::string whole = TestFile_Read(path);
     const size_t at = whole.find(text);
     return at == std::string::npos ? 0
                                    : 1 + (int)std::count(whole.begin(), whole.begin() + at, '\n');
@@ -81,13 +73,13 @@ using ScoreWatchTest = TempDir;
 
 TEST_F(ScoreWatchTest, EachChangeIsSeenOnceAndOnlyAfterThePeriod) {
     const fs::path a = dir_ / "a.txt", b = dir_ / "b.txt";
-    WriteText(a, "[a]\n0 1 step\n");
-    WriteText(b, "[b]\n0 1 step\n");
+    TestFile_Write(a, "[a]\n0 1 step\n");
+    TestFile_Write(b, "[b]\n0 1 step\n");
     ScoreWatch watch;
     ScoreWatch_Init(&watch, {a.string(), b.string()}, 100.0);
     double now = 100.0;
 
-    WriteText(a, "[a]\n0 2 step\n0 3 step\n");
+    TestFile_Write(a, "[a]\n0 2 step\n0 3 step\n");
     EXPECT_FALSE(ScoreWatch_Changed(&watch, now + kScoreWatchPeriod / 2)) << "too soon to look";
 
     const struct {
@@ -99,7 +91,7 @@ TEST_F(ScoreWatchTest, EachChangeIsSeenOnceAndOnlyAfterThePeriod) {
         {"nothing since", nullptr, false},
         {"b rewritten, same size, later time",
          [&] {
-             WriteText(b, "[b]\n0 2 step\n");
+             TestFile_Write(b, "[b]\n0 2 step\n");
              fs::last_write_time(b, fs::last_write_time(b) + std::chrono::seconds(5));
          },
          true},
@@ -107,15 +99,15 @@ TEST_F(ScoreWatchTest, EachChangeIsSeenOnceAndOnlyAfterThePeriod) {
         {"a saved by renaming a new file over it, same size and time",
          [&] {
              const auto time = fs::last_write_time(a);
-             WriteText(dir_ / "a.new", ReadText(a));
+             TestFile_Write(dir_ / "a.new", TestFile_Read(a));
              fs::last_write_time(dir_ / "a.new", time);
              fs::rename(dir_ / "a.new", a);
          },
          true},
         {"b removed", [&] { fs::remove(b); }, true},
         {"b still missing", nullptr, false},
-        {"b back", [&] { WriteText(b, "[b]\n"); }, true},
-        {"another file in the folder", [&] { WriteText(dir_ / "c.txt", "[c]\n"); }, false},
+        {"b back", [&] { TestFile_Write(b, "[b]\n"); }, true},
+        {"another file in the folder", [&] { TestFile_Write(dir_ / "c.txt", "[c]\n"); }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -272,7 +264,7 @@ class ScoreReloadTest : public TempDir {
                 for (const track_key& key : FixtureKeys(kTrackTable[i]))
                     text += KeyLine(key) + "\n";
             }
-            WriteText(score / name, text);
+            TestFile_Write(score / name, text);
         }
         return score;
     }
@@ -282,11 +274,11 @@ class ScoreReloadTest : public TempDir {
         return *figures;
     }
     static void Replace(const fs::path& path, const std::string& from, const std::string& to) {
-        std::string text = ReadText(path);
+        std::string text = TestFile_Read(path);
         const size_t at = text.find(from);
         ASSERT_NE(at, std::string::npos) << from;
         text.replace(at, from.size(), to);
-        WriteText(path, text);
+        TestFile_Write(path, text);
         // A later time than the one seen, whatever the file system's clock grain.
         fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(1));
     }
@@ -390,7 +382,7 @@ std::pair<std::string, std::string> OneLineChange(const std::string& a, const st
 TEST_F(ScoreReloadTest, AnEditWritesItsOneLineAndUndoGivesBackTheBytes) {
     const fs::path score = FixtureScore();
     const fs::path cube = score / "cube.txt";
-    const std::string original = ReadText(cube);
+    const std::string original = TestFile_Read(cube);
     ASSERT_EQ(ScoreReload_Start(score.string(), 0.0), ScoreReloadRead);
     double now = 0.0;
     std::string message;
@@ -405,7 +397,7 @@ TEST_F(ScoreReloadTest, AnEditWritesItsOneLineAndUndoGivesBackTheBytes) {
         ScoreReload_Edit({{"cube:camera_y", ScoreEdit_PutKey(keys, row, 77.5f)}}, row, &message))
         << message;
     EXPECT_EQ(sync_get_val(cube_camera_y, row), 77.5);
-    const std::string edited = ReadText(cube);
+    const std::string edited = TestFile_Read(cube);
     const auto change = OneLineChange(original, edited);
     EXPECT_EQ(change.first, "");
     EXPECT_NE(change.second.find(std::to_string(row)), std::string::npos) << change.second;
@@ -420,10 +412,10 @@ TEST_F(ScoreReloadTest, AnEditWritesItsOneLineAndUndoGivesBackTheBytes) {
 
     // Undo and redo: the bytes exactly, the keys with them.
     ASSERT_TRUE(ScoreReload_Undo(&message)) << message;
-    EXPECT_EQ(ReadText(cube), original);
+    EXPECT_EQ(TestFile_Read(cube), original);
     EXPECT_TRUE(SameKeys(KeysOf(cube_camera_y), keys));
     ASSERT_TRUE(ScoreReload_Redo(&message)) << message;
-    EXPECT_EQ(ReadText(cube), edited);
+    EXPECT_EQ(TestFile_Read(cube), edited);
     EXPECT_FALSE(ScoreReload_Redo(&message));
     EXPECT_EQ(ScoreReload_Update(now += 1.0), ScoreReloadNothing);
 
@@ -432,10 +424,10 @@ TEST_F(ScoreReloadTest, AnEditWritesItsOneLineAndUndoGivesBackTheBytes) {
     track_key outsideKey = x[2];
     outsideKey.value = (x[0].value + x[1].value) / 2;
     Replace(cube, KeyLine(x[2]), KeyLine(outsideKey));
-    const std::string outside = ReadText(cube);
+    const std::string outside = TestFile_Read(cube);
     EXPECT_FALSE(ScoreReload_Edit({{"cube:camera_y", keys}}, row, &message));
     EXPECT_EQ(message, "edit refused: cube.txt was changed outside the workbench; read again");
-    EXPECT_EQ(ReadText(cube), outside);
+    EXPECT_EQ(TestFile_Read(cube), outside);
     EXPECT_EQ(sync_get_val(cube_camera_x, outsideKey.row), (double)outsideKey.value)
         << "the outside change in force";
     EXPECT_TRUE(ScoreReload_HistoryCleared());
@@ -471,7 +463,7 @@ TEST_F(ScoreReloadTest, AnEditThroughALinkWritesTheFileItNames) {
     fs::create_directories(elsewhere);
     fs::rename(score / "fog.txt", elsewhere / "fog.txt");
     fs::create_symlink("../elsewhere/fog.txt", score / "fog.txt");
-    const std::string original = ReadText(elsewhere / "fog.txt");
+    const std::string original = TestFile_Read(elsewhere / "fog.txt");
     ASSERT_EQ(ScoreReload_Start(score.string(), 0.0), ScoreReloadRead);
     const std::vector<track_key> keys = KeysOf(fog_end);
     std::string message;
@@ -480,12 +472,12 @@ TEST_F(ScoreReloadTest, AnEditThroughALinkWritesTheFileItNames) {
         << message;
     EXPECT_TRUE(fs::is_symlink(score / "fog.txt"));
     EXPECT_EQ(fs::read_symlink(score / "fog.txt"), "../elsewhere/fog.txt");
-    EXPECT_NE(ReadText(elsewhere / "fog.txt"), original);
+    EXPECT_NE(TestFile_Read(elsewhere / "fog.txt"), original);
     EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1)
         << "no temporary file left";
     EXPECT_EQ(ScoreReload_Update(1.0), ScoreReloadNothing) << "our own write";
     ASSERT_TRUE(ScoreReload_Undo(&message)) << message;
-    EXPECT_EQ(ReadText(elsewhere / "fog.txt"), original);
+    EXPECT_EQ(TestFile_Read(elsewhere / "fog.txt"), original);
     EXPECT_TRUE(fs::is_symlink(score / "fog.txt"));
     EXPECT_TRUE(SameKeys(KeysOf(fog_end), keys));
 }
@@ -494,7 +486,7 @@ TEST_F(ScoreReloadTest, AnEditThroughALinkWritesTheFileItNames) {
 TEST_F(ScoreReloadTest, AFailedWriteChangesNothing) {
     const fs::path score = FixtureScore();
     const fs::path fog = score / "fog.txt";
-    const std::string original = ReadText(fog);
+    const std::string original = TestFile_Read(fog);
     ASSERT_EQ(ScoreReload_Start(score.string(), 0.0), ScoreReloadRead);
     const std::vector<track_key> keys = KeysOf(fog_end);
     std::string message;
@@ -521,7 +513,7 @@ TEST_F(ScoreReloadTest, AFailedWriteChangesNothing) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     fs::permissions(score, fs::perms::owner_all);
-    EXPECT_EQ(ReadText(fog), original);
+    EXPECT_EQ(TestFile_Read(fog), original);
 
     // Under a file-size limit, in a child: exit 0 when refused and untouched.
     child = fork();
@@ -539,7 +531,7 @@ TEST_F(ScoreReloadTest, AFailedWriteChangesNothing) {
     }
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(ReadText(fog), original);
+    EXPECT_EQ(TestFile_Read(fog), original);
     size_t files = 0;
     for (const auto& entry : fs::directory_iterator(score)) files += entry.is_regular_file();
     EXPECT_EQ(files, ScoreReload_FileNames().size()) << "no temporary file left";
@@ -561,7 +553,8 @@ bool SameKeysInForce(const std::vector<std::vector<track_key>>& keys) {
 // Every score file's bytes, in the score's order.
 std::vector<std::string> ReadScore(const fs::path& score) {
     std::vector<std::string> texts;
-    for (const std::string& name : ScoreReload_FileNames()) texts.push_back(ReadText(score / name));
+    for (const std::string& name : ScoreReload_FileNames())
+        texts.push_back(TestFile_Read(score / name));
     return texts;
 }
 
@@ -720,12 +713,12 @@ TEST_F(ScoreReloadTest, NoEditBeforeTheScoreIsRead) {
     const fs::path score = FixtureScore();
     Replace(score / "scene.txt", "[scene]", "[scene");
     ASSERT_EQ(ScoreReload_Start(score.string(), 0.0), ScoreReloadFailed);
-    const std::string fog = ReadText(score / "fog.txt");
+    const std::string fog = TestFile_Read(score / "fog.txt");
     const std::vector<track_key> keys = KeysOf(fog_end);
     std::string message;
     EXPECT_FALSE(ScoreReload_Edit({{"fog:end", ScoreEdit_PutKey(keys, 100, 5.0f)}}, 100, &message));
     EXPECT_EQ(message, "edit refused: fix " + ScoreReload_Error());
-    EXPECT_EQ(ReadText(score / "fog.txt"), fog);
+    EXPECT_EQ(TestFile_Read(score / "fog.txt"), fog);
     Replace(score / "scene.txt", "[scene", "[scene]");
     ASSERT_EQ(ScoreReload_Update(1.0), ScoreReloadRead);
     EXPECT_TRUE(ScoreReload_Edit({{"fog:end", ScoreEdit_PutKey(keys, 100, 5.0f)}}, 100, &message))
@@ -757,7 +750,7 @@ TEST_F(WriteTracksTest, EveryTrackAsTheDeviceReadsIt) {
 }
 
 TEST_F(WriteTracksTest, AFailedWriteSaysWhy) {
-    WriteText(dir_ / "plain", "in the way");
+    TestFile_Write(dir_ / "plain", "in the way");
     const struct {
         std::string dir;
         std::string message;
