@@ -36,7 +36,7 @@ bool Editor_Edit(Workbench* wb, const std::vector<ScoreTrackKeys>& tracks, doubl
     std::string message;
     const bool done = ScoreReload_Edit(tracks, Workbench_Row(), &message);
     if (done) History_CompareInForce(&wb->history);
-    if (done) Rules_Forget(&wb->rules);
+    if (done) Rules_Forget(&wb->rules, keyAt);
     if (done) {
         // What the edited tracks depart from in the track table, one line.
         for (const ScoreTrackKeys& t : tracks) {
@@ -111,7 +111,7 @@ static void _Editor_History(Workbench* wb, bool undo, double keyAt) {
     const bool done = undo ? ScoreReload_Undo(&message) : ScoreReload_Redo(&message);
     if (done) wb->editKeyAt = keyAt;
     if (done) History_CompareInForce(&wb->history);
-    if (done) Rules_Forget(&wb->rules);
+    if (done) Rules_Forget(&wb->rules, keyAt);
     Log_InfoF("workbench: %s\n", message.c_str());
     Workbench_Note(wb, message, done ? kStatusDoneColor : kStatusErrorColor);
 }
@@ -244,11 +244,11 @@ void Editor_Revert(Workbench* wb, const WorkbenchKey& k) {
     Editor_Edit(wb, edits, k.at);
 }
 
-void Editor_SwapCommitted(Workbench* wb, const WorkbenchKey&) {
+void Editor_SwapCommitted(Workbench* wb, const WorkbenchKey& k) {
     if (!_Editor_HistoryReady(wb)) return;
     std::string message;
     const bool done = History_ToggleSwap(&wb->history, &message);
-    Rules_Forget(&wb->rules);
+    Rules_Forget(&wb->rules, k.at);
     Workbench_Note(wb, message, done ? kStatusDoneColor : kStatusErrorColor);
 }
 

@@ -5,10 +5,12 @@
 #include "workbench.h"
 
 #include <algorithm>
+#include <cstdio>
 
-void Rules_Forget(Rules* rules) {
+void Rules_Forget(Rules* rules, double at) {
     std::fill(rules->rows.begin(), rules->rows.end(), (signed char)-1);
     rules->crosshairs.clear();
+    rules->changedAt = at;
 }
 
 static int _Rules_CheckRow(int row) {
@@ -31,6 +33,27 @@ void Rules_Check(Rules* rules, int first, int last) {
 
 int Rules_At(const Rules* rules, int row) {
     return row >= 0 && row < (int)rules->rows.size() ? rules->rows[row] : -1;
+}
+
+std::string Rules_Settled(Rules* rules, int first, int last, double now) {
+    if (rules->changedAt < 0.0) return "";
+    first = std::max(first, 0);
+    int failing = 0, firstFailing = -1;
+    for (int row = first; row <= last; row++) {
+        const int known = Rules_At(rules, row);
+        if (known < 0) return "";
+        if (known == 0) continue;
+        failing++;
+        if (firstFailing < 0) firstFailing = row;
+    }
+    char text[96];
+    snprintf(text, sizeof text, "rows %d-%d checked %.1f ms after the change: %d fail", first, last,
+             (now - rules->changedAt) * 1000.0, failing);
+    rules->changedAt = -1.0;
+    std::string line = text;
+    if (firstFailing >= 0)
+        line += ", from row " + std::to_string(firstFailing) + ": " + Rules_What(firstFailing);
+    return line;
 }
 
 std::string Rules_What(int row) {

@@ -22,14 +22,23 @@ struct Rules {
     std::vector<signed char> rows;
     std::string crosshairs; // the passage's figure, "" until known
     bool crosshairsHold;
+    // The clock reading of the key that changed the score, until the rows
+    // looked at are known again; -1 otherwise.
+    double changedAt = -1.0;
 };
 
-// Everything known goes: the score in force changed.
-void Rules_Forget(Rules* rules);
+// Everything known goes: the score in force changed, by a key at the clock
+// reading at (or by a file read then).
+void Rules_Forget(Rules* rules, double at);
 // Checks up to kRulesRowsPerFrame unknown rows of first..last.
 void Rules_Check(Rules* rules, int first, int last);
 // A row's result as known: -1, 0, or 1 + the check.
 int Rules_At(const Rules* rules, int row);
+// After a change, once every row of first..last is known: what they came to,
+// for the program's output ("rows 64-112 checked 35.2 ms after the change:
+// 6 fail, from row 98: camera inside building 399 at (-20.9, 34.2)"), once;
+// "" before and after.
+std::string Rules_Settled(Rules* rules, int first, int last, double now);
 // What fails on the row, checked now ("camera inside building 399 at ..."),
 // or "" when it holds.
 std::string Rules_What(int row);

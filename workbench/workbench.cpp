@@ -190,7 +190,8 @@ void Workbench_Update(Workbench* wb) {
     if (wb->live) {
         const ScoreReloadResult read = ScoreReload_Update(Platform_GetClockSeconds());
         if (read == ScoreReloadRead) History_CompareInForce(&wb->history);
-        if (read == ScoreReloadRead || ScoreReload_SwapEnded()) Rules_Forget(&wb->rules);
+        if (read == ScoreReloadRead || ScoreReload_SwapEnded())
+            Rules_Forget(&wb->rules, Platform_GetClockSeconds());
         if (ScoreReload_SwapEnded())
             Workbench_Note(wb, "the working score plays again: a file changed", kStatusDoneColor);
         else if (read == ScoreReloadRead)
@@ -285,14 +286,21 @@ TrackViewMarks Workbench_Marks(const Workbench* wb) {
     return marks;
 }
 
+// The choreography checks of rows first..last, then of the loop's; once they
+// are all known after a change, the output says what they came to.
+static void _Workbench_CheckRules(Workbench* wb, int first, int last) {
+    Rules_Check(&wb->rules, first, last);
+    if (wb->looping) Rules_Check(&wb->rules, wb->loopStart, wb->loopStart + wb->loopLength - 1);
+    const std::string settled = Rules_Settled(&wb->rules, first, last, Platform_GetClockSeconds());
+    if (!settled.empty()) Log_InfoF("workbench: %s\n", settled.c_str());
+}
+
 void Workbench_DrawTrackView(Workbench* wb, int width, int height) {
     wb->windowWidth = width;
     wb->windowHeight = height;
     TrackViewLayout layout = Workbench_Layout(wb);
     wb->firstColumn = layout.firstColumn;
-    // The rows in view first, then the loop's.
-    Rules_Check(&wb->rules, layout.firstRow, layout.lastRow);
-    if (wb->looping) Rules_Check(&wb->rules, wb->loopStart, wb->loopStart + wb->loopLength - 1);
+    _Workbench_CheckRules(wb, layout.firstRow, layout.lastRow);
     TrackView_Mark(&layout, Workbench_Marks(wb));
     TrackView_Draw(layout, *kTrackTable[wb->selected].track, Workbench_Row());
 }
@@ -300,6 +308,12 @@ void Workbench_DrawTrackView(Workbench* wb, int width, int height) {
 void Workbench_Draw(Workbench* wb) {
     const double now = Platform_GetClockSeconds();
     StatusLine_CountFrame(&wb->status, now);
+    // With the view closed, the checks of the phrase the show stands in, for
+    // the status line.
+    if (!wb->viewOpen) {
+        const int phrase = Workbench_Row() / kShowRowsPerPhrase * kShowRowsPerPhrase;
+        _Workbench_CheckRules(wb, phrase, phrase + kShowRowsPerPhrase - 1);
+    }
     glDisable(GL_DEPTH_TEST);
     int width, height;
     if (wb->viewOpen && wb->grid && _Workbench_WindowSize(&width, &height)) {

@@ -666,6 +666,13 @@ TEST_F(WorkbenchShow, AnEditThatBreaksARulePaintsItsRow) {
         for (const char* c = k.value; *c; c++) Press(*c);
         Press('\r');
     }
+    // Once the rows around it are known again, what they came to is said once.
+    EXPECT_EQ(Rules_Settled(&wb.rules, 96, 104, 0.0), "") << "rows not checked yet";
+    Rules_Check(&wb.rules, 96, 104);
+    const std::string said = Rules_Settled(&wb.rules, 96, 104, wb.rules.changedAt + 0.25);
+    EXPECT_EQ(said.rfind("rows 96-104 checked 250.0 ms after the change: ", 0), 0u) << said;
+    EXPECT_NE(said.find(": camera inside building "), std::string::npos) << said;
+    EXPECT_EQ(Rules_Settled(&wb.rules, 96, 104, 1.0), "") << "said twice";
     drawn();
     EXPECT_EQ(Rules_At(&wb.rules, 100), 1 + ChoreographyCameraInBuilding);
     EXPECT_EQ(Rules_What(100).rfind("camera inside building ", 0), 0u) << Rules_What(100);
