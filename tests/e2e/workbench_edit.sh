@@ -29,11 +29,7 @@ last_row() { last_fraction_row; }
 # grab and grab_still read the picture below the top lines.
 grab_size=640x480 grab_crop=640:440:0:40
 # Pixels of the message line under the status line drawn in the error colour.
-red_pixels() {
-    ffmpeg -loglevel error -f x11grab -video_size 640x480 -i "$DISPLAY+$wx,$wy" -frames:v 1 \
-        -vf crop=640:12:0:12 -f rawvideo -pix_fmt rgb24 - |
-        od -An -tu1 -v -w3 | awk '$1 > 200 && $2 < 140 && $3 < 140 { n++ } END { print n + 0 }'
-}
+red_pixels() { pixels_where 640:12:0:12 '$1 > 200 && $2 < 140 && $3 < 140'; }
 
 cp -r "$RUVO_SOURCE_DIR/demo/score" "$work/score"
 cube=$work/score/cube.txt
