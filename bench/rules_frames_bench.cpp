@@ -38,6 +38,8 @@
 #include "workbench.h"
 
 #include "rocket/ruvo-rocket.h"
+#include "ruvo/pc-platform.h"
+#include "ruvo/ruvo-log.h"
 #include "ruvo/ruvo-gl.h"
 
 #include <GL/gl.h>
@@ -193,7 +195,7 @@ static bool _Bench_Run(Workbench* wb, int width, int height, int rounds) {
             if ((k + round) % 2 == 0) {
                 // After an edit: the frames until the view and the loop are
                 // known again.
-                Rules_Forget(&wb->rules);
+                Rules_Forget(&wb->rules, Platform_GetClockSeconds());
                 double total = 0.0;
                 int frames = 0;
                 do {
@@ -265,7 +267,9 @@ int main(int argc, char** argv) {
            plan.row < 0 ? ", the costliest phrase" : ", the phrase of --row", costliest,
            costliest + kShowRowsPerPhrase - 1, phraseMs);
 
-    // The workbench playing the phrase in a loop, the view open.
+    // The workbench playing the phrase in a loop, the view open; its lines
+    // on what each catch-up came to left out.
+    Log_SetLevel(0);
     Workbench wb;
     Workbench_Init(&wb);
     wb.viewOpen = true;

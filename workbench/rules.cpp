@@ -19,16 +19,16 @@ static int _Rules_CheckRow(int row) {
     return 0;
 }
 
-void Rules_Check(Rules* rules, int first, int last) {
+int Rules_Check(Rules* rules, int first, int last, int budget) {
     first = std::max(first, 0);
-    if (last < first) return;
+    if (last < first) return budget;
     if ((int)rules->rows.size() <= last) rules->rows.resize(last + 1, (signed char)-1);
-    int budget = kRulesRowsPerFrame;
     for (int row = first; row <= last && budget > 0; row++) {
         if (rules->rows[row] >= 0) continue;
         rules->rows[row] = (signed char)_Rules_CheckRow(row);
         budget--;
     }
+    return budget;
 }
 
 int Rules_At(const Rules* rules, int row) {

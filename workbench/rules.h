@@ -30,8 +30,8 @@ struct Rules {
 // Everything known goes: the score in force changed, by a key at the clock
 // reading at (or by a file read then).
 void Rules_Forget(Rules* rules, double at);
-// Checks up to kRulesRowsPerFrame unknown rows of first..last.
-void Rules_Check(Rules* rules, int first, int last);
+// Checks up to `budget` unknown rows of first..last; returns the budget left.
+int Rules_Check(Rules* rules, int first, int last, int budget = kRulesRowsPerFrame);
 // A row's result as known: -1, 0, or 1 + the check.
 int Rules_At(const Rules* rules, int row);
 // After a change, once every row of first..last is known: what they came to,

@@ -289,8 +289,9 @@ TrackViewMarks Workbench_Marks(const Workbench* wb) {
 // The choreography checks of rows first..last, then of the loop's; once they
 // are all known after a change, the output says what they came to.
 static void _Workbench_CheckRules(Workbench* wb, int first, int last) {
-    Rules_Check(&wb->rules, first, last);
-    if (wb->looping) Rules_Check(&wb->rules, wb->loopStart, wb->loopStart + wb->loopLength - 1);
+    const int left = Rules_Check(&wb->rules, first, last);
+    if (wb->looping)
+        Rules_Check(&wb->rules, wb->loopStart, wb->loopStart + wb->loopLength - 1, left);
     const std::string settled = Rules_Settled(&wb->rules, first, last, Platform_GetClockSeconds());
     if (!settled.empty()) Log_InfoF("workbench: %s\n", settled.c_str());
 }
