@@ -32,9 +32,11 @@ void Editor_Select(Workbench* wb, int index) {
     wb->selected = index;
 }
 
-bool Editor_Edit(Workbench* wb, const std::vector<ScoreTrackKeys>& tracks, double keyAt) {
+bool Editor_Edit(Workbench* wb, const std::vector<ScoreTrackKeys>& tracks, double keyAt,
+                 const char* doing) {
     std::string message;
     const bool done = ScoreReload_Edit(tracks, Workbench_Row(), &message);
+    if (done && doing) message = std::string(doing) + ": " + message;
     if (done) History_CompareInForce(&wb->history);
     if (done) Rules_Forget(&wb->rules, keyAt);
     if (done) {
@@ -241,7 +243,7 @@ void Editor_Revert(Workbench* wb, const WorkbenchKey& k) {
         Workbench_Refuse(wb, message);
         return;
     }
-    Editor_Edit(wb, edits, k.at);
+    Editor_Edit(wb, edits, k.at, "as committed");
 }
 
 void Editor_SwapCommitted(Workbench* wb, const WorkbenchKey& k) {

@@ -15,9 +15,11 @@
 const sync_track* Editor_Track(int index);
 std::vector<track_key> Editor_KeysOf(int index);
 // The tracks take the keys given, in one edit however many files it writes;
-// the status line says what came of it. False when refused.
+// the status line says what came of it, after `doing` when given ("as
+// committed: cube.txt: ..."). False when refused.
 struct ScoreTrackKeys;
-bool Editor_Edit(Workbench* wb, const std::vector<ScoreTrackKeys>& tracks, double keyAt);
+bool Editor_Edit(Workbench* wb, const std::vector<ScoreTrackKeys>& tracks, double keyAt,
+                 const char* doing = nullptr);
 // A key of `value` at the current row of the selected track.
 void Editor_PutValue(Workbench* wb, float value, double keyAt);
 // Selects a track (index in kTrackTable).

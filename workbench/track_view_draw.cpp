@@ -140,9 +140,10 @@ void TrackView_Draw(const TrackViewLayout& layout, const sync_track* track, int 
         char label[16];
         snprintf(label, sizeof label, "%5d", line.row);
         if (line.row >= 0)
-            print(line.current ? 0xFFFFFFFF
-                  : line.beat  ? 0x98A0B0FF
-                               : 0x586070FF,
+            print(line.current   ? 0xFFFFFFFF
+                  : line.failing ? 0xFFD0D0FF
+                  : line.beat    ? 0x98A0B0FF
+                                 : 0x586070FF,
                   0, top - 1, label);
         // A key changed since the last commit: a square at the cell's right,
         // green added, yellow changed, red removed.

@@ -633,6 +633,7 @@ TEST_F(WorkbenchShow, AgainstTheLastCommit) {
     // R: the key at the row as committed, one edit; Ctrl+Z brings it back.
     Press('R');
     EXPECT_EQ(ReadAll(dir / "cube.txt"), kFixtureCube);
+    EXPECT_EQ(wb.status.note.rfind("as committed: cube.txt: ", 0), 0u) << wb.status.note;
     EXPECT_EQ(History_MarkAt(&wb.history, "cube:camera_y", 200), HistorySame);
     Press('z', false, InputCtrl);
     EXPECT_EQ(ReadAll(dir / "cube.txt"), edited);
