@@ -13,8 +13,31 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <utility>
 #include <vector>
+
+// The largest side a frame benchmark draws, as the capture's largest
+// picture: far past what the show ever draws, short of asking the renderer
+// for gigabytes.
+const int kBenchMostSide = 8192;
+
+// A frame size "WxH" of 16 to kBenchMostSide pixels a side, the whole text.
+static inline bool Bench_Size(const char* text, std::pair<int, int>* size) {
+    int w = 0, h = 0;
+    char tail = 0;
+    if (sscanf(text, "%dx%d%c", &w, &h, &tail) != 2) return false;
+    if (w < 16 || h < 16 || w > kBenchMostSide || h > kBenchMostSide) return false;
+    *size = {w, h};
+    return true;
+}
+
+// A whole number of least to most, the whole text.
+static inline bool Bench_Int(const char* text, int least, int most, int* value) {
+    char tail = 0;
+    return sscanf(text, "%d%c", value, &tail) == 1 && *value >= least && *value <= most;
+}
 
 // The processor time of all the process's threads (the renderer's own
 // included), in milliseconds: on a shared machine the wall time also holds

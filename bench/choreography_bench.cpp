@@ -14,7 +14,7 @@
 // and the crosshairs' figure over its passage. Last, how many rows fit in a
 // share of a 60 Hz frame. Wall time on a shared machine: the worst figures
 // hold the waits for a core too.
-#include "bench_frames.h"
+#include "bench_checks.h"
 #include "choreography.h"
 #include "demo.h"
 #include "demo_city.h"
@@ -98,29 +98,11 @@ int main(int argc, char** argv) {
 
     // The four checks a row, phrase by phrase: the phrase that costs most.
     double worstPhrase = 0;
-    int worstFirst = 0;
-    for (int first = 0; first < kRows; first += kPhraseRows) {
-        double best = 1e30; // the least of the repeats: the phrase's own cost
-        for (int r = 0; r < repeat; r++) {
-            const double start = Bench_WallMs();
-            for (int row = first; row < std::min(kRows, first + kPhraseRows); row++)
-                for (int c = 0; c < kChoreographyRowChecks; c++)
-                    Choreography_Check((ChoreographyCheck)c, row);
-            best = std::min(best, Bench_WallMs() - start);
-        }
-        if (best > worstPhrase) worstPhrase = best, worstFirst = first;
-    }
+    const int worstFirst = Bench_CostliestPhrase(kRows, kPhraseRows, repeat, &worstPhrase);
     printf("\nall four checks, the costliest phrase (rows %d-%d): %.4f ms, %.5f ms a row\n",
            worstFirst, worstFirst + kPhraseRows - 1, worstPhrase, worstPhrase / kPhraseRows);
 
-    double show = 1e30;
-    for (int r = 0; r < repeat; r++) {
-        const double start = Bench_WallMs();
-        for (int row = 0; row < kRows; row++)
-            for (int c = 0; c < kChoreographyRowChecks; c++)
-                Choreography_Check((ChoreographyCheck)c, row);
-        show = std::min(show, Bench_WallMs() - start);
-    }
+    const double show = Bench_CheckRows(0, kRows, repeat);
     printf("all four checks, every row of the show: %.4f ms\n", show);
 
     // The city laid out afresh, as after an edit of its values.

@@ -27,6 +27,7 @@
 // the city laid out again after a "cube:" key) is not in it. Sizes are 16 to
 // 8192 pixels a side; anything else on the command line is refused with
 // status 2 before the first frame.
+#include "bench_checks.h"
 #include "bench_frames.h"
 #include "choreography.h"
 #include "demo.h"
@@ -52,7 +53,7 @@
 #include <utility>
 #include <vector>
 
-static const int kMostSide = 8192, kMostRounds = 100000;
+static const int kMostRounds = 100000;
 // A catch-up longer than this is a fault of the workbench, not a figure.
 static const int kMostCatchUpFrames = 1000;
 
@@ -64,54 +65,31 @@ struct BenchPlan {
 
 static bool _Bench_Parse(int argc, char** argv, BenchPlan* plan) {
     for (int i = 1; i < argc; i++) {
-        int w = 0, h = 0;
-        char tail = 0;
+        std::pair<int, int> size;
         const bool hasValue = i + 1 < argc;
         if (strcmp(argv[i], "--row") == 0 && hasValue) {
-            if (sscanf(argv[++i], "%d%c", &plan->row, &tail) != 1 || plan->row < 0 ||
-                plan->row > Workbench_LastRow()) {
+            if (!Bench_Int(argv[++i], 0, Workbench_LastRow(), &plan->row)) {
                 fprintf(stderr, "rules_frames_bench: --row 0 to %d: %s\n", Workbench_LastRow(),
                         argv[i]);
                 return false;
             }
         } else if (strcmp(argv[i], "--rounds") == 0 && hasValue) {
-            if (sscanf(argv[++i], "%d%c", &plan->rounds, &tail) != 1 || plan->rounds < 1 ||
-                plan->rounds > kMostRounds) {
+            if (!Bench_Int(argv[++i], 1, kMostRounds, &plan->rounds)) {
                 fprintf(stderr, "rules_frames_bench: --rounds 1 to %d: %s\n", kMostRounds, argv[i]);
                 return false;
             }
-        } else if (sscanf(argv[i], "%dx%d%c", &w, &h, &tail) == 2 && w >= 16 && h >= 16 &&
-                   w <= kMostSide && h <= kMostSide) {
-            plan->sizes.push_back({w, h});
+        } else if (Bench_Size(argv[i], &size)) {
+            plan->sizes.push_back(size);
         } else {
             fprintf(stderr,
                     "rules_frames_bench: not WxH (16 to %d pixels a side), --row ROW or "
                     "--rounds N: %s\n",
-                    kMostSide, argv[i]);
+                    kBenchMostSide, argv[i]);
             return false;
         }
     }
     if (plan->sizes.empty()) plan->sizes = {{1280, 720}};
     return true;
-}
-
-// The first row of the phrase whose rows cost most to check (all four
-// checks, the least of a few repeats), and that cost in *ms.
-static int _Bench_CostliestPhrase(int lastRow, double* ms) {
-    int costliest = 0;
-    *ms = -1.0;
-    for (int first = 0; first <= lastRow; first += kShowRowsPerPhrase) {
-        double least = 1e30;
-        for (int repeat = 0; repeat < 5; repeat++) {
-            const double start = Bench_WallMs();
-            for (int row = first; row < first + kShowRowsPerPhrase && row <= lastRow; row++)
-                for (int c = 0; c < kChoreographyRowChecks; c++)
-                    Choreography_Check((ChoreographyCheck)c, row);
-            least = std::min(least, Bench_WallMs() - start);
-        }
-        if (least > *ms) *ms = least, costliest = first;
-    }
-    return costliest;
 }
 
 // Every row of first..last (those before row 0 aside) known.
@@ -256,7 +234,7 @@ int main(int argc, char** argv) {
     printf("GL renderer: %s\n", (const char*)glGetString(GL_RENDERER));
 
     double phraseMs = 0.0;
-    const int costliest = _Bench_CostliestPhrase(lastRow, &phraseMs);
+    const int costliest = Bench_CostliestPhrase(lastRow + 1, kShowRowsPerPhrase, 5, &phraseMs);
     const int first = plan.row < 0 ? costliest : ShowTime_PhraseStart(plan.row);
     static const char* const kScenes[] = {"the map", "the city", "the wireframe"};
     const int shown = Rocket_ToInt(sync_get_val(scene, first));

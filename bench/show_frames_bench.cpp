@@ -39,8 +39,6 @@
 #include <vector>
 
 static double firstRow_ = 0.0, lastRow_ = 1e9;
-// The largest frame timed, as the capture's largest picture.
-static const int kMostSide = 8192;
 
 static void _Bench_Run(int width, int height) {
     if (!Host_ResizeOffscreen(width, height)) {
@@ -118,7 +116,7 @@ int main(int argc, char** argv) {
     // the show ever draws would ask the renderer for gigabytes.
     std::vector<std::pair<int, int>> sizes;
     for (int i = 1; i < argc; i++) {
-        int w = 0, h = 0;
+        std::pair<int, int> size;
         char tail = 0;
         if (strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
             if (sscanf(argv[++i], "%lf-%lf%c", &firstRow_, &lastRow_, &tail) != 2 ||
@@ -126,12 +124,11 @@ int main(int argc, char** argv) {
                 fprintf(stderr, "show_frames_bench: --rows FIRST-LAST, as 400-600: %s\n", argv[i]);
                 return 2;
             }
-        } else if (sscanf(argv[i], "%dx%d%c", &w, &h, &tail) == 2 && w >= 16 && h >= 16 &&
-                   w <= kMostSide && h <= kMostSide) {
-            sizes.push_back({w, h});
+        } else if (Bench_Size(argv[i], &size)) {
+            sizes.push_back(size);
         } else {
             fprintf(stderr, "show_frames_bench: not WxH (16 to %d pixels a side) or --rows: %s\n",
-                    kMostSide, argv[i]);
+                    kBenchMostSide, argv[i]);
             return 2;
         }
     }

@@ -47,7 +47,7 @@
 #include <utility>
 #include <vector>
 
-static const int kMostSide = 8192, kMostFrames = 100000;
+static const int kMostFrames = 100000;
 
 struct BenchPlan {
     int track = -1;
@@ -67,21 +67,18 @@ static Batch2D* batches_[kBenchFrameKinds];
 static bool _Bench_Parse(int argc, char** argv, BenchPlan* plan) {
     const char* trackName = "target:text_length";
     for (int i = 1; i < argc; i++) {
-        int w = 0, h = 0;
-        char tail = 0;
+        std::pair<int, int> size;
         const bool hasValue = i + 1 < argc;
         if (strcmp(argv[i], "--track") == 0 && hasValue) {
             trackName = argv[++i];
         } else if (strcmp(argv[i], "--row") == 0 && hasValue) {
-            if (sscanf(argv[++i], "%d%c", &plan->row, &tail) != 1 || plan->row < 0 ||
-                plan->row > (int)Demo_EndRow()) {
+            if (!Bench_Int(argv[++i], 0, (int)Demo_EndRow(), &plan->row)) {
                 fprintf(stderr, "track_view_bench: --row 0 to %d: %s\n", (int)Demo_EndRow(),
                         argv[i]);
                 return false;
             }
         } else if (strcmp(argv[i], "--frames") == 0 && hasValue) {
-            if (sscanf(argv[++i], "%d%c", &plan->frames, &tail) != 1 || plan->frames < 1 ||
-                plan->frames > kMostFrames) {
+            if (!Bench_Int(argv[++i], 1, kMostFrames, &plan->frames)) {
                 fprintf(stderr, "track_view_bench: --frames 1 to %d: %s\n", kMostFrames, argv[i]);
                 return false;
             }
@@ -89,14 +86,13 @@ static bool _Bench_Parse(int argc, char** argv, BenchPlan* plan) {
             plan->grid = true;
         } else if (strcmp(argv[i], "--png") == 0 && hasValue) {
             plan->pngDir = argv[++i];
-        } else if (sscanf(argv[i], "%dx%d%c", &w, &h, &tail) == 2 && w >= 16 && h >= 16 &&
-                   w <= kMostSide && h <= kMostSide) {
-            plan->sizes.push_back({w, h});
+        } else if (Bench_Size(argv[i], &size)) {
+            plan->sizes.push_back(size);
         } else {
             fprintf(stderr,
                     "track_view_bench: not WxH (16 to %d pixels a side), --track NAME, --row ROW, "
                     "--frames N, --grid or --png DIR: %s\n",
-                    kMostSide, argv[i]);
+                    kBenchMostSide, argv[i]);
             return false;
         }
     }

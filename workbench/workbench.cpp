@@ -312,7 +312,7 @@ void Workbench_Draw(Workbench* wb) {
     // With the view closed, the checks of the phrase the show stands in, for
     // the status line.
     if (!wb->viewOpen) {
-        const int phrase = Workbench_Row() / kShowRowsPerPhrase * kShowRowsPerPhrase;
+        const int phrase = ShowTime_PhraseStart(Workbench_Row());
         _Workbench_CheckRules(wb, phrase, phrase + kShowRowsPerPhrase - 1);
     }
     glDisable(GL_DEPTH_TEST);
