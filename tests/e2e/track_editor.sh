@@ -26,18 +26,8 @@ grab_size=1280x720 grab_crop=960:620:0:100
 # keys FILE: every key of the score as "track row value type", in file order.
 keys() { "$RUVO_BINARY_DIR/generators/halcyra-score/halcyra-score" --list "$1"; }
 
-cp -r "$RUVO_SOURCE_DIR/demo/score" "$work/score"
-cp -r "$RUVO_SOURCE_DIR/demo/score" "$work/copy"
 cube=$work/score/cube.txt
-cd "$work" || exit 1
-RUVO_FRAME_LOG=$log "$bin" --edit --window 1280x720 --from 30 --score "$work/score" >"$out" 2>&1 &
-pid=$!
-
-wait_for_workbench 120
-
-key space
-paused() { [ "$(last_state)" = 1 ]; }
-wait_for 10 paused || fail "not paused after Space"
+workbench_start_paused 1280x720 30
 key Tab
 sleep 0.3
 grab_still "$work/before.rgb"

@@ -29,17 +29,8 @@ score_tool="$RUVO_BINARY_DIR/generators/halcyra-score/halcyra-score"
 cell_x() { echo $((960 + 64 + $1 * 80 + 16)); }
 cell_y() { echo $((268 + $1 * 10)); }
 
-cp -r "$RUVO_SOURCE_DIR/demo/score" "$work/score"
-cp -r "$RUVO_SOURCE_DIR/demo/score" "$work/copy"
 cube=$work/score/cube.txt
-cd "$work" || exit 1
-RUVO_FRAME_LOG=$log "$bin" --edit --window 1280x720 --from 30 --score "$work/score" >"$out" 2>&1 &
-pid=$!
-wait_for_workbench 120
-
-key space
-paused() { [ "$(last_state)" = 1 ]; }
-wait_for 10 paused || fail "not paused after Space"
+workbench_start_paused 1280x720 30
 key Tab slash c u b e colon c a m e r a underscore y Return
 sleep 0.3
 row=$(last_row)

@@ -42,7 +42,6 @@ output_has "workbench: score read, 83 tracks from $work/score" || fail "the scor
 
 # Pause: the row stands still.
 xdotool key --window "$wid" space
-paused() { [ "$(last_state)" = 1 ]; }
 wait_for 10 paused || fail "not paused after Space"
 paused_at=$(frames)
 row=$(last_row)

@@ -29,16 +29,7 @@ error_lines() { pixels_where 960:72:0:0 '$1 > 200 && $2 > 60 && $2 < 130 && $3 >
 settled() { grep -o 'rows [0-9]*-[0-9]* checked .*' "$out" | tail -n 1; }
 settled_count() { grep -c 'checked .* after the change' "$out"; }
 
-cp -r "$RUVO_SOURCE_DIR/demo/score" "$work/score"
-cp -r "$RUVO_SOURCE_DIR/demo/score" "$work/copy"
-cd "$work" || exit 1
-RUVO_FRAME_LOG=$log "$bin" --edit --window 1280x720 --from 7:1 --score "$work/score" >"$out" 2>&1 &
-pid=$!
-wait_for_workbench 120
-
-key space
-paused() { [ "$(last_state)" = 1 ]; }
-wait_for 10 paused || fail "not paused after Space"
+workbench_start_paused 1280x720 7:1
 # Row by row to row 100.
 sleep 0.2
 row=$(last_whole_row)
